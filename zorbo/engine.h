@@ -1,0 +1,43 @@
+// The engine: one object that owns the state of every subsystem. There are no mutable globals,
+// so a test or a fuzzer makes a fresh engine per case.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/win_path.h"
+#include "zorbo/platform/platform.h"
+#include "zorbo/script/script_state.h"
+#include "zorbo/shell/shell_state.h"
+
+namespace zorbo {
+
+// What the engine is given when it is made: the game program and its arguments, the machine.
+struct EngineConfig {
+  std::filesystem::path program;          // host path of the game program (GAMEDIR/NAME)
+  std::vector<std::string> arguments;     // the game's own arguments, after the program
+  std::optional<std::filesystem::path> root;  // --root
+  bool headless = false;
+};
+
+struct Engine {
+  Engine(Platform& platform_in, EngineConfig config_in, common::WinRoot machine_in)
+      : platform(platform_in), config(std::move(config_in)), machine(std::move(machine_in)) {}
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Platform& platform;
+  EngineConfig config;
+  common::WinRoot machine;
+
+  SettingsState settings;
+  ErrorState errors;
+  InputState input;
+  ShellState shell;
+  ScriptState script;
+};
+
+}  // namespace zorbo

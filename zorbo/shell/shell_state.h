@@ -1,0 +1,101 @@
+// The plain state of the program shell: settings, errors, window, input, frame clock and timers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/win_path.h"
+#include "zorbo/platform/platform.h"
+
+namespace zorbo {
+
+// The data files of a game, in the order of their extensions.
+enum class DataFile : uint8_t { Index, Data, Speech, Cursors, Music, Extra, Help };
+inline constexpr std::array<const char*, 7> kDataFileExtensions = {".RK0", ".RK1", ".RK2", ".RK3",
+                                                                   ".RK4", ".RK5", ".HLP"};
+inline constexpr std::array<const char*, 7> kDataFileKeys = {"RK0File", "RK1File", "RK2File", "RK3File",
+                                                             "RK4File", "RK5File", "HLPFile"};
+
+struct SettingsState {
+  std::filesystem::path ini_path;  // host path of rkgames.ini, fixed at start-up
+  std::string ProjectName;
+  std::string ProjectPrefix;      // Windows path: data directory + project name
+  std::string ProgramPath;        // Windows path of the game program, as NAME.EXE in its folder
+  int32_t BootParameter = 0;
+  bool UseGeneralProject = false;
+  std::optional<std::string> BootRoomName;  // a room name from the command line, looked up once the index is read
+  std::optional<std::string> RoomFilesPath;
+  std::optional<std::string> SpeechPath;
+  std::optional<std::string> MusicPath;
+  std::array<std::string, 7> data_files;  // Windows paths, indexed by DataFile
+  int32_t ShowGlobLoads = 0;
+  int32_t StopOnGlobLoads = 0;
+
+  const std::string& FileName(DataFile file) const { return data_files[static_cast<size_t>(file)]; }
+};
+
+inline constexpr int kErrorContextDepth = 50;
+
+struct ErrorState {
+  std::string MessageBuffer;
+  std::vector<int32_t> ErrorContext;  // at most kErrorContextDepth codes
+};
+
+inline constexpr int kKeyBufferSize = 64;
+
+struct InputState {
+  std::array<int32_t, kKeyBufferSize> KeyBuffer{};
+  int key_count = 0;
+  int32_t mouse_x = 0;  // MousePosition, picture coordinates
+  int32_t mouse_y = 0;
+  int32_t click_x = 0;  // ClickPosition
+  int32_t click_y = 0;
+  uint8_t LeftButton = 0;
+  uint8_t RightButton = 0;
+  int32_t FrameKey = 0;
+  int32_t InputEvent = 0;
+  int32_t event_x = 0;  // EventPosition
+  int32_t event_y = 0;
+};
+
+inline constexpr int kTimerCount = 3;
+
+struct ShellState {
+  Size screen;                 // ScreenWidth, ScreenHeight
+  int32_t ZoomX = 1;
+  int32_t ZoomY = 1;
+  int32_t ImageWidth = kPictureWidth;
+  int32_t ImageHeight = kPictureHeight;
+  int32_t ClientWidth = 0;
+  int32_t ClientHeight = 0;
+  WindowMode window_mode = WindowMode::FullScreen;
+  int32_t FastKeyPeriod = 500;
+  bool AlwaysRun = false;
+  bool AppActive = false;
+  bool HasFocus = false;
+  bool RestartRequested = false;
+  bool ConfirmQuit = true;
+  bool EngineStarted = false;
+  bool UsePassword = false;
+  bool FastMode = false;
+  int32_t IdleMargin = 20;
+  int64_t LastFrameStart = 0;
+  bool quit_requested = false;   // the quit message was posted: the main loop ends
+  bool shutdown_done = false;    // EngineShutdown ran
+  bool bailing_out = false;      // bail_out is running; it never re-enters itself
+  bool quit_script_started = false;
+  std::string title;
+
+  // Frame clock.
+  uint64_t clock_start_ms = 0;   // the platform clock at start-up
+  int64_t tick_reference_ms = 0;
+  uint64_t frames_run = 0;       // every pass of the engine frame, the no-room passes included
+
+  std::array<int32_t, kTimerCount> timers{};  // TimeNow at each timer's start
+};
+
+}  // namespace zorbo
