@@ -1,0 +1,17 @@
+// The subcommands of rktool. Each takes the arguments after its own name and returns the exit status.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace rktool {
+
+using Arguments = std::span<const std::string>;
+
+struct Command {
+  const char* name;
+  const char* summary;
+  int (*run)(Arguments arguments);
+};
+
+}  // namespace rktool

@@ -1,0 +1,50 @@
+// rktool: the authoring kit. Dispatches to the subcommand named by the first argument.
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/commands.h"
+
+namespace rktool {
+namespace {
+
+// One row per subcommand, in the order --help lists them.
+constexpr std::array<Command, 0> kCommands = {};
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: rktool COMMAND [ARGUMENTS]\n"
+               "The authoring kit: writes, reads and checks every data format.\n\n"
+               "commands:\n");
+  for (const Command& command : kCommands) std::fprintf(out, "  %-10s %s\n", command.name, command.summary);
+  std::fprintf(out, "\n'rktool COMMAND --help' describes one command.\n");
+}
+
+}  // namespace
+}  // namespace rktool
+
+int main(int argc, char** argv) {
+  using namespace rktool;
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::printf("rktool 0.1.0\n");
+    return 0;
+  }
+  const std::vector<std::string> arguments(argv + 2, argv + argc);
+  for (const Command& command : kCommands) {
+    if (name == command.name) return command.run(arguments);
+  }
+  std::fprintf(stderr, "rktool: unknown command '%s'\n", name.c_str());
+  PrintUsage(stderr);
+  return 2;
+}
