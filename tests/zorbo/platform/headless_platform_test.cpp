@@ -1,0 +1,176 @@
+// The headless platform: virtual clock and event timing, positions through the window layout,
+// window state, scripted dialogs, and the shown picture with its cursor.
+#include "zorbo/platform/headless/headless_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "zorbo/platform/window_layout.h"
+
+namespace zorbo {
+namespace {
+
+std::unique_ptr<HeadlessPlatform> Make(const char* events, const char* answers = "",
+                                       std::ostream* log = nullptr) {
+  HeadlessOptions options;
+  options.events = ParseEvents(events, "events");
+  options.answers = ParseAnswers(answers, "answers");
+  options.dialog_log = log;
+  return std::make_unique<HeadlessPlatform>(std::move(options));
+}
+
+TEST(HeadlessPlatform, ClockMovesOnlyBySleeping) {
+  auto platform = Make("");
+  EXPECT_EQ(platform->ClockMs(), 0u);
+  EXPECT_EQ(platform->ClockMs(), 0u);
+  platform->SleepMs(16);
+  platform->SleepMs(17);
+  EXPECT_EQ(platform->ClockMs(), 33u);
+}
+
+TEST(HeadlessPlatform, EventsArriveOnceTheClockReachesThem) {
+  auto platform = Make("0 char a\n100 char b\n100 char c\n250 close\n");
+  ASSERT_TRUE(platform->PollEvent());
+  EXPECT_FALSE(platform->PollEvent());
+  platform->SleepMs(99);
+  EXPECT_FALSE(platform->PollEvent());
+  platform->SleepMs(1);
+  auto b = platform->PollEvent();
+  auto c = platform->PollEvent();
+  ASSERT_TRUE(b && c);
+  EXPECT_EQ(b->character, 'b');
+  EXPECT_EQ(c->character, 'c');
+  EXPECT_FALSE(platform->PollEvent());
+  platform->SleepMs(1000);  // a late poll gets the event all the same
+  auto close = platform->PollEvent();
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->type, EventType::CloseRequested);
+  EXPECT_EQ(platform->pending_events(), 0u);
+}
+
+TEST(HeadlessPlatform, PositionsAreMappedWithTheLayoutInForceAtDelivery) {
+  auto platform = Make("0 move 100 50\n10 down left 639 479\n20 up left\n");
+  EXPECT_EQ(platform->layout().client, (Size{1280, 1024}));  // full screen on the default screen
+  auto move = platform->PollEvent();
+  ASSERT_TRUE(move);
+  EXPECT_EQ(move->x, 320 + 100);
+  EXPECT_EQ(move->y, 272 + 50);
+
+  const WindowLayout zoomed{WindowMode::FullScreen, {1280, 1024}, 2, 2};
+  platform->ApplyWindowLayout(zoomed);
+  platform->SleepMs(10);
+  auto down = platform->PollEvent();
+  ASSERT_TRUE(down);
+  int x = 0;
+  int y = 0;
+  ClientToPicture(zoomed, down->x, down->y, x, y);
+  EXPECT_EQ(x, 639);
+  EXPECT_EQ(y, 479);
+  platform->SleepMs(10);
+  auto up = platform->PollEvent();
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->type, EventType::ButtonUp);
+  EXPECT_EQ(up->x, down->x);  // released where the mouse is
+  EXPECT_EQ(up->y, down->y);
+}
+
+TEST(HeadlessPlatform, WindowStateFollowsDeliveredEvents) {
+  auto platform = Make("0 focus off\n0 activate off\n0 minimize\n0 hold shift on\n0 hold control on\n"
+                       "5 restore\n5 focus on\n5 hold shift off\n");
+  EXPECT_TRUE(platform->HasKeyboardFocus());
+  EXPECT_TRUE(platform->active());
+  while (platform->PollEvent()) {
+  }
+  EXPECT_FALSE(platform->HasKeyboardFocus());
+  EXPECT_FALSE(platform->active());
+  EXPECT_TRUE(platform->IsMinimized());
+  EXPECT_TRUE(platform->ShiftHeld());
+  EXPECT_TRUE(platform->ControlHeld());
+  platform->SleepMs(5);
+  int delivered = 0;
+  while (platform->PollEvent()) ++delivered;
+  EXPECT_EQ(delivered, 2);  // the modifier change is not an event
+  EXPECT_FALSE(platform->IsMinimized());
+  EXPECT_TRUE(platform->HasKeyboardFocus());
+  EXPECT_FALSE(platform->ShiftHeld());
+}
+
+TEST(HeadlessPlatform, DialogsTakeTheirAnswersInOrderThenDefaults) {
+  std::ostringstream log;
+  auto platform = Make("", "messagebox no\nproblem ok+check\nproblem help\nmessagebox ok\n", &log);
+
+  ProblemDialogSpec problem{ProblemKind::General, "General problem",
+                            "The following error was detected: 'boom'", true};
+  EXPECT_TRUE(platform->ShowProblemDialog(problem).check_box_ticked);
+  EXPECT_TRUE(platform->ShowProblemDialog(problem).help_requested);
+  const auto by_default = platform->ShowProblemDialog(problem);
+  EXPECT_FALSE(by_default.check_box_ticked || by_default.help_requested);
+
+  MessageBoxSpec quit{"Confirm quit operation", "Are you sure you want to leave the game?",
+                      MessageBoxButtons::YesNo, MessageBoxAnswer::Yes};
+  EXPECT_EQ(platform->ShowMessageBox(quit), MessageBoxAnswer::No);
+  EXPECT_EQ(platform->ShowMessageBox(quit), MessageBoxAnswer::Yes);  // "ok" does not fit yes/no
+  EXPECT_EQ(platform->ShowMessageBox(quit), MessageBoxAnswer::Yes);  // none left: the default
+
+  const std::string text = log.str();
+  EXPECT_NE(text.find("[problem] General problem: The following error was detected: 'boom' [check box] -> ok+check\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("[messagebox] Confirm quit operation: Are you sure you want to leave the game? -> no\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("does not fit buttons yes/no; default taken"), std::string::npos);
+}
+
+TEST(HeadlessPlatform, OkPlusCheckWithoutCheckBoxTicksNothing) {
+  std::ostringstream log;
+  auto platform = Make("", "problem ok+check\n", &log);
+  EXPECT_FALSE(platform->ShowProblemDialog({ProblemKind::Disk, "Disk problem", "x", false}).check_box_ticked);
+}
+
+TEST(HeadlessPlatform, PresentKeepsOnlyDirtyRectanglesAndTheNewPalette) {
+  auto platform = Make("");
+  auto picture = std::make_unique<Picture>();
+  picture->pixels.fill(1);
+  platform->Present(*picture, {});
+  picture->pixels.fill(2);
+  picture->palette[2] = {9, 9, 9};
+  const Rect dirty[] = {{10, 20, 12, 21}};
+  platform->Present(*picture, dirty);
+
+  const Picture& shown = platform->LastPicture();
+  EXPECT_EQ(shown.Row(20)[10], 2);
+  EXPECT_EQ(shown.Row(20)[11], 2);
+  EXPECT_EQ(shown.Row(20)[12], 1);
+  EXPECT_EQ(shown.Row(21)[10], 1);
+  EXPECT_EQ(shown.palette[2], (Rgb{9, 9, 9}));
+  EXPECT_EQ(platform->presents(), 2u);
+}
+
+TEST(HeadlessPlatform, CursorOverlayIsDrawnAtItsHotSpotAndClipped) {
+  auto platform = Make("");
+  auto picture = std::make_unique<Picture>();
+  platform->Present(*picture, {});
+  CursorOverlay cursor{2, 2, 1, 1, {5, kCursorTransparent, 6, 7}, 0, 0};
+  platform->SetCursorOverlay(cursor);
+  // The hot spot (1, 1) sits on pixel (0, 0): only the cursor's bottom-right pixel is inside.
+  EXPECT_EQ(platform->LastPicture().Row(0)[0], 7);
+  EXPECT_EQ(platform->LastPicture().Row(0)[1], 0);
+
+  cursor.x = 100;
+  cursor.y = 50;
+  platform->SetCursorOverlay(cursor);
+  const Picture& shown = platform->LastPicture();
+  EXPECT_EQ(shown.Row(49)[99], 5);
+  EXPECT_EQ(shown.Row(49)[100], 0);  // transparent
+  EXPECT_EQ(shown.Row(50)[99], 6);
+  EXPECT_EQ(shown.Row(50)[100], 7);
+  EXPECT_EQ(shown.Row(0)[0], 0);  // the old position is clean again
+
+  platform->SetCursorOverlay(std::nullopt);
+  EXPECT_EQ(platform->LastPicture().Row(50)[100], 0);
+}
+
+}  // namespace
+}  // namespace zorbo

@@ -1,0 +1,111 @@
+// The platform without a display, for tests, benchmarks and CI: a virtual clock, input from an
+// events file, dialog answers from an answers file, and the shown picture kept for screenshots.
+//
+// The clock starts at 0 and moves only when SleepMs is called, so a run is the same every time.
+// The window is a record in memory: the layout last applied, the title, focus, activation and
+// minimised state, changed only by scripted events. Present keeps the picture as the window
+// would show it: only the dirty rectangles are taken over, the palette always (a palette change
+// recolours the whole window).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zorbo/platform/platform.h"
+#include "zorbo/platform/scripted_input.h"
+
+namespace zorbo {
+
+struct HeadlessOptions {
+  Size screen{1280, 1024};
+  std::vector<ScriptedEvent> events;
+  std::vector<ScriptedAnswer> answers;
+  std::ostream* dialog_log = nullptr;  // where dialogs print themselves; standard error when null
+};
+
+// A cursor drawn into the screenshot picture: palette indexes, kCursorTransparent where the
+// picture shows through. The hot spot is placed at the position.
+inline constexpr int16_t kCursorTransparent = -1;
+struct CursorOverlay {
+  int width = 0;
+  int height = 0;
+  int hot_x = 0;
+  int hot_y = 0;
+  std::vector<int16_t> pixels;  // width * height, row by row
+  int x = 0;                    // picture position of the hot spot
+  int y = 0;
+};
+
+class HeadlessPlatform final : public Platform {
+ public:
+  explicit HeadlessPlatform(HeadlessOptions options = {});
+
+  Size ScreenSize() const override { return screen_; }
+  void ApplyWindowLayout(const WindowLayout& layout) override { layout_ = layout; }
+  void ShowWindow() override { visible_ = true; }
+  void RaiseWindow() override {}
+  void SetTitle(std::string_view title) override { title_ = title; }
+  bool IsMinimized() const override { return minimized_; }
+  bool HasKeyboardFocus() const override { return focused_; }
+  void Present(const Picture& picture, std::span<const Rect> dirty) override;
+
+  std::optional<Event> PollEvent() override;
+  bool ControlHeld() const override { return control_held_; }
+  bool ShiftHeld() const override { return shift_held_; }
+  uint64_t ClockMs() const override { return clock_ms_; }
+  void SleepMs(uint32_t ms) override { clock_ms_ += ms; }
+
+  MessageBoxAnswer ShowMessageBox(const MessageBoxSpec& spec) override;
+  ProblemDialogResult ShowProblemDialog(const ProblemDialogSpec& spec) override;
+  void OpenHelp(std::string_view help_file, int context) override;
+
+  // The shown picture with the cursor overlay drawn in.
+  const Picture& LastPicture() const override { return last_; }
+
+  // Sets (or with nullopt removes) the cursor drawn into LastPicture; takes effect at once.
+  void SetCursorOverlay(std::optional<CursorOverlay> cursor);
+
+  // What the in-memory window looks like, for tests.
+  const WindowLayout& layout() const { return layout_; }
+  const std::string& title() const { return title_; }
+  bool visible() const { return visible_; }
+  bool active() const { return active_; }
+  size_t presents() const { return presents_; }
+  // Events not yet delivered.
+  size_t pending_events() const { return events_.size(); }
+
+ private:
+  std::ostream& Log() const;
+  const ScriptedAnswer* NextAnswer(DialogKind kind);
+  void Deliver(const ScriptedEvent& scripted, Event& event);
+  void ComposeLastPicture();
+
+  Size screen_;
+  std::deque<ScriptedEvent> events_;
+  std::vector<ScriptedAnswer> answers_;
+  std::vector<bool> answer_used_;
+  std::ostream* dialog_log_;
+
+  uint64_t clock_ms_ = 0;
+  WindowLayout layout_;
+  std::string title_;
+  bool visible_ = false;
+  bool minimized_ = false;
+  bool focused_ = true;
+  bool active_ = true;
+  bool shift_held_ = false;
+  bool control_held_ = false;
+  int mouse_x_ = 0;  // client coordinates of the last mouse event
+  int mouse_y_ = 0;
+
+  Picture shown_;
+  Picture last_;
+  std::optional<CursorOverlay> cursor_;
+  size_t presents_ = 0;
+};
+
+}  // namespace zorbo
