@@ -1,0 +1,58 @@
+// The one interface through which setup talks to the user: message boxes, questions, the screens
+// written in the script, the directory and answer dialogs, group choices, disk prompts and the
+// progress window. The terminal front end and the answers-file front end implement it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup/install_plan.h"
+
+namespace setup {
+
+enum class BoxIcon { None, Information, Warning, Question, Exclamation };
+
+// The answer to a question. Cancelled stands for an answer that could not be had (a closed input,
+// a missing entry in an answers file); each caller says what that means for its question.
+enum class Reply { Ok, Yes, No, Cancelled };
+
+// Which question is asked, so that an answers file can name it.
+enum class Question { Quit, Overwrite, Autoexec, Config, IniFile, Reboot };
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+
+  // A box with only an OK button: warnings and information.
+  virtual void Message(const std::string& caption, const std::string& text, BoxIcon icon) = 0;
+  // A Yes/No question.
+  virtual Reply Ask(Question which, const std::string& text) = 0;
+
+  // A script screen (first, last); Ok or Cancelled (a cancel already confirmed by the user).
+  virtual Reply ShowScreen(const std::string& which, const Screen& screen, bool with_cancel) = 0;
+  // An ASK dialog; nullopt when cancelled.
+  virtual std::optional<std::string> AskAnswer(int number, const std::string& question,
+                                               const std::string& default_answer) = 0;
+  // A directory dialog for DEFAULTDIR ("defaultdir"), DIR2 or DIR3; returns the typed text in
+  // the form of the dialog's mode, nullopt when cancelled.
+  virtual std::optional<std::string> AskDirectory(const std::string& which, DirectoryAsk mode,
+                                                  const std::string& question,
+                                                  const std::string& default_directory) = 0;
+  // A group dialog; returns the numbers of the groups checked, nullopt when cancelled.
+  virtual std::optional<std::vector<int>> ChooseGroups(const GroupDialog& dialog) = 0;
+  // Asks for the next source disk: returns the host folder that holds it, nullopt when cancelled.
+  virtual std::optional<std::string> AskDisk(const std::string& text) = 0;
+
+  virtual void ShowPopMessage(const PopMessage& message) = 0;
+  virtual void ShowProgress(int percent, const std::string& line1, const std::string& line2) = 0;
+  virtual void CloseProgress() = 0;
+  // True once the user asked to stop from the progress window and confirmed it.
+  virtual bool CancelRequested() = 0;
+  // The "please wait" banner of a long search.
+  virtual void ShowBusy(const std::string& text) = 0;
+  // A plain report line: what the Linux edition did instead of a Windows action.
+  virtual void Report(const std::string& text) = 0;
+};
+
+}  // namespace setup
