@@ -1,0 +1,418 @@
+// The SDL2 platform: one window showing the picture through a streaming texture, magnified by
+// whole steps with nearest scaling and centred; SDL's events turned into ours; the dialogs of the
+// widget set drawn over the frozen picture in a modal loop of their own.
+#include "zorbo/platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <deque>
+#include <vector>
+
+#include "zorbo/platform/pixel_convert.h"
+#include "zorbo/platform/platform_error.h"
+#include "zorbo/platform/widgets/dialog.h"
+#include "zorbo/platform/window_layout.h"
+
+namespace zorbo {
+
+namespace {
+
+[[noreturn]] void FailSdl(const char* what) { throw PlatformError(std::string(what) + ": " + SDL_GetError()); }
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+std::optional<MouseButton> ToButton(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return MouseButton::Left;
+    case SDL_BUTTON_RIGHT: return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+    default: return std::nullopt;
+  }
+}
+
+// The character a key stands for when SDL sends no text for it: the control characters scripts
+// expect for Enter, Escape, Backspace and Tab, and 1..26 for Control with a letter.
+std::optional<int32_t> ControlCharacter(const SDL_Keysym& key) {
+  switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_ESCAPE: return 27;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    default: break;
+  }
+  if ((key.mod & KMOD_CTRL) != 0 && key.sym >= SDLK_a && key.sym <= SDLK_z) return key.sym - SDLK_a + 1;
+  return std::nullopt;
+}
+
+std::optional<Key> ToKey(SDL_Keycode sym) {
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (sym - SDLK_F1));
+  if (sym == SDLK_LCTRL || sym == SDLK_RCTRL) return Key::Control;
+  if (sym == SDLK_LSHIFT || sym == SDLK_RSHIFT) return Key::Shift;
+  return std::nullopt;
+}
+
+// The Latin-1 characters of SDL's UTF-8 text; characters beyond Latin-1 are dropped.
+std::vector<int32_t> Latin1Characters(const char* text) {
+  std::vector<int32_t> codes;
+  for (size_t i = 0; text[i] != '\0';) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = 1;
+    if (lead >= 0xF0) {
+      length = 4;
+    } else if (lead >= 0xE0) {
+      length = 3;
+    } else if (lead >= 0xC0) {
+      length = 2;
+    }
+    int32_t code = lead;
+    if (length == 2) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if ((next & 0xC0) != 0x80) break;
+      code = ((lead & 0x1F) << 6) | (next & 0x3F);
+    }
+    for (size_t k = 1; k < length; ++k) {
+      if (text[i + k] == '\0') return codes;
+    }
+    if (length <= 2 && code >= 0x20 && code <= 0xFF && code != 0x7F) codes.push_back(code);
+    i += length;
+  }
+  return codes;
+}
+
+class SdlPlatform final : public Platform {
+ public:
+  explicit SdlPlatform(std::string_view title);
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  Size ScreenSize() const override;
+  void ApplyWindowLayout(const WindowLayout& layout) override;
+  void ShowWindow() override;
+  void RaiseWindow() override { SDL_RaiseWindow(window_); }
+  void SetTitle(std::string_view title) override { SDL_SetWindowTitle(window_, std::string(title).c_str()); }
+  bool IsMinimized() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+  bool HasKeyboardFocus() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+  void Present(const Picture& picture, std::span<const Rect> dirty) override;
+
+  std::optional<Event> PollEvent() override;
+  bool ControlHeld() const override { return (SDL_GetModState() & KMOD_CTRL) != 0; }
+  bool ShiftHeld() const override { return (SDL_GetModState() & KMOD_SHIFT) != 0; }
+  uint64_t ClockMs() const override { return SDL_GetTicks64(); }
+  void SleepMs(uint32_t ms) override { SDL_Delay(ms); }
+
+  MessageBoxAnswer ShowMessageBox(const MessageBoxSpec& spec) override;
+  ProblemDialogResult ShowProblemDialog(const ProblemDialogSpec& spec) override;
+  void OpenHelp(std::string_view help_file, int context) override;
+
+  const Picture& LastPicture() const override { return *shown_; }
+
+ private:
+  void Translate(const SDL_Event& sdl, std::deque<Event>& out);
+  void ToLayoutClient(int window_x, int window_y, int& x, int& y) const;
+  void UploadWhole(std::span<const ScreenPixel> pixels);
+  void Render();
+  int RunDialog(Dialog& dialog);
+  std::optional<DialogInput> ToDialogInput(const SDL_Event& sdl) const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  WindowLayout layout_;
+  std::unique_ptr<Picture> shown_ = std::make_unique<Picture>();
+  ScreenLut lut_;
+  bool lut_valid_ = false;
+  std::deque<Event> pending_;
+};
+
+SdlPlatform::SdlPlatform(std::string_view title) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailSdl("Cannot start the display");
+  window_ = SDL_CreateWindow(std::string(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kPictureWidth, kPictureHeight, SDL_WINDOW_HIDDEN);
+  if (window_ == nullptr) FailSdl("Cannot create the window");
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) FailSdl("Cannot draw into the window");
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
+                               kPictureHeight);
+  if (texture_ == nullptr) FailSdl("Cannot make the picture texture");
+  layout_.mode = WindowMode::Windowed;
+  layout_.client = {kPictureWidth, kPictureHeight};
+  UploadWhole(std::vector<ScreenPixel>(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0));
+  SDL_StartTextInput();
+}
+
+SdlPlatform::~SdlPlatform() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Size SdlPlatform::ScreenSize() const {
+  SDL_DisplayMode mode;
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return {kPictureWidth, kPictureHeight};
+  return {mode.w, mode.h};
+}
+
+void SdlPlatform::ApplyWindowLayout(const WindowLayout& layout) {
+  layout_ = layout;
+  if (layout.mode == WindowMode::FullScreen) {
+    // A borderless window over the whole display rather than a change of video mode.
+    SDL_Rect bounds{0, 0, layout.client.width, layout.client.height};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowSize(window_, layout.client.width, layout.client.height);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, layout.client.width, layout.client.height);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  Render();
+}
+
+void SdlPlatform::ShowWindow() {
+  SDL_ShowWindow(window_);
+  Render();
+}
+
+void SdlPlatform::Present(const Picture& picture, std::span<const Rect> dirty) {
+  // A new palette recolours the whole window, as a palette device does.
+  const bool palette_changed = !lut_valid_ || picture.palette != shown_->palette;
+  shown_->palette = picture.palette;
+  if (palette_changed) {
+    lut_ = MakeScreenLut(picture.palette);
+    lut_valid_ = true;
+  }
+  const Rect whole[] = {kWholePicture};
+  const std::span<const Rect> rects = dirty.empty() || palette_changed ? std::span<const Rect>(whole) : dirty;
+  for (const Rect& requested : dirty.empty() ? std::span<const Rect>(whole) : dirty) {
+    const Rect rect = ClipToPicture(requested);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      std::copy(picture.Row(y) + rect.left, picture.Row(y) + rect.right, shown_->Row(y) + rect.left);
+    }
+  }
+  for (const Rect& requested : rects) {
+    const Rect rect = ClipToPicture(requested);
+    if (rect.Empty()) continue;
+    const SDL_Rect area{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) continue;
+    ConvertRect(*shown_, lut_, rect, static_cast<ScreenPixel*>(pixels), static_cast<size_t>(pitch));
+    SDL_UnlockTexture(texture_);
+  }
+  Render();
+}
+
+void SdlPlatform::UploadWhole(std::span<const ScreenPixel> pixels) {
+  SDL_UpdateTexture(texture_, nullptr, pixels.data(), kPictureWidth * static_cast<int>(sizeof(ScreenPixel)));
+}
+
+void SdlPlatform::Render() {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const Size image = ImageSize(layout_);
+  const SDL_Rect destination{(width - image.width) / 2, (height - image.height) / 2, image.width, image.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
+  SDL_RenderPresent(renderer_);
+}
+
+// The window may not (yet) have the size the layout asked for; positions are moved so that they
+// fall on the same picture point in the layout's client area, where the shell maps them.
+void SdlPlatform::ToLayoutClient(int window_x, int window_y, int& x, int& y) const {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const Size image = ImageSize(layout_);
+  const Rect wanted = ImageDestination(layout_);
+  x = window_x - (width - image.width) / 2 + wanted.left;
+  y = window_y - (height - image.height) / 2 + wanted.top;
+}
+
+void SdlPlatform::Translate(const SDL_Event& sdl, std::deque<Event>& out) {
+  Event event;
+  switch (sdl.type) {
+    case SDL_QUIT:
+      event.type = EventType::CloseRequested;
+      out.push_back(event);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (sdl.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          out.push_back({EventType::FocusGained});
+          out.push_back({EventType::Activated});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          out.push_back({EventType::FocusLost});
+          out.push_back({EventType::Deactivated});
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED: out.push_back({EventType::Minimized}); break;
+        case SDL_WINDOWEVENT_RESTORED: out.push_back({EventType::Restored}); break;
+        case SDL_WINDOWEVENT_MAXIMIZED: out.push_back({EventType::Maximized}); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          Render();
+          out.push_back({EventType::Expose});
+          break;
+        default: break;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      event.type = EventType::MouseMove;
+      ToLayoutClient(sdl.motion.x, sdl.motion.y, event.x, event.y);
+      out.push_back(event);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (const auto button = ToButton(sdl.button.button)) {
+        event.type = sdl.type == SDL_MOUSEBUTTONDOWN ? EventType::ButtonDown : EventType::ButtonUp;
+        event.button = *button;
+        ToLayoutClient(sdl.button.x, sdl.button.y, event.x, event.y);
+        out.push_back(event);
+      }
+      break;
+    case SDL_TEXTINPUT:
+      for (const int32_t code : Latin1Characters(sdl.text.text)) {
+        event.type = EventType::Character;
+        event.character = code;
+        out.push_back(event);
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (const auto code = ControlCharacter(sdl.key.keysym)) {
+        event.type = EventType::Character;
+        event.character = *code;
+        out.push_back(event);
+      } else if (const auto key = ToKey(sdl.key.keysym.sym)) {
+        event.type = EventType::KeyDown;
+        event.key = *key;
+        event.shift = (sdl.key.keysym.mod & KMOD_SHIFT) != 0;
+        event.control = (sdl.key.keysym.mod & KMOD_CTRL) != 0;
+        out.push_back(event);
+      }
+      break;
+    default: break;
+  }
+}
+
+std::optional<Event> SdlPlatform::PollEvent() {
+  SDL_Event sdl;
+  while (pending_.empty() && SDL_PollEvent(&sdl) != 0) Translate(sdl, pending_);
+  if (pending_.empty()) return std::nullopt;
+  const Event event = pending_.front();
+  pending_.pop_front();
+  return event;
+}
+
+std::optional<DialogInput> SdlPlatform::ToDialogInput(const SDL_Event& sdl) const {
+  DialogInput input;
+  int client_x = 0;
+  int client_y = 0;
+  switch (sdl.type) {
+    case SDL_QUIT: input.kind = DialogInput::Kind::Close; return input;
+    case SDL_KEYDOWN:
+      input.kind = DialogInput::Kind::Key;
+      switch (sdl.key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: input.key = DialogKey::Enter; return input;
+        case SDLK_ESCAPE: input.key = DialogKey::Escape; return input;
+        case SDLK_SPACE: input.key = DialogKey::Space; return input;
+        case SDLK_LEFT: input.key = DialogKey::Left; return input;
+        case SDLK_RIGHT: input.key = DialogKey::Right; return input;
+        case SDLK_TAB:
+          input.key = (sdl.key.keysym.mod & KMOD_SHIFT) != 0 ? DialogKey::BackTab : DialogKey::Tab;
+          return input;
+        default: return std::nullopt;
+      }
+    case SDL_TEXTINPUT:
+      input.kind = DialogInput::Kind::Character;
+      input.character = static_cast<unsigned char>(sdl.text.text[0]);
+      return input;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (sdl.button.button != SDL_BUTTON_LEFT) return std::nullopt;
+      input.kind = sdl.type == SDL_MOUSEBUTTONDOWN ? DialogInput::Kind::MouseDown : DialogInput::Kind::MouseUp;
+      ToLayoutClient(sdl.button.x, sdl.button.y, client_x, client_y);
+      ClientToPicture(layout_, client_x, client_y, input.x, input.y);
+      return input;
+    case SDL_MOUSEMOTION:
+      input.kind = DialogInput::Kind::MouseMove;
+      ToLayoutClient(sdl.motion.x, sdl.motion.y, client_x, client_y);
+      ClientToPicture(layout_, client_x, client_y, input.x, input.y);
+      return input;
+    default: return std::nullopt;
+  }
+}
+
+// The modal loop: the dialog is drawn over the picture as it was when the dialog opened, and the
+// window keeps repainting; no engine frame runs until a button closes the dialog.
+int SdlPlatform::RunDialog(Dialog& dialog) {
+  std::vector<ScreenPixel> frozen(static_cast<size_t>(kPictureWidth) * kPictureHeight);
+  if (lut_valid_) ConvertRect(*shown_, lut_, kWholePicture, frozen.data(), kPictureWidth * sizeof(ScreenPixel));
+  std::vector<ScreenPixel> canvas_pixels;
+  std::optional<int> result;
+  while (!result) {
+    canvas_pixels = frozen;
+    Canvas canvas(canvas_pixels);
+    dialog.Draw(canvas);
+    UploadWhole(canvas_pixels);
+    Render();
+    SDL_Event sdl;
+    if (SDL_WaitEventTimeout(&sdl, 100) == 0) continue;
+    do {
+      if (const auto input = ToDialogInput(sdl)) result = dialog.Handle(*input);
+    } while (!result && SDL_PollEvent(&sdl) != 0);
+  }
+  UploadWhole(frozen);
+  Render();
+  return *result;
+}
+
+MessageBoxAnswer SdlPlatform::ShowMessageBox(const MessageBoxSpec& spec) {
+  Dialog dialog = Dialog::ForMessageBox(spec);
+  return static_cast<MessageBoxAnswer>(RunDialog(dialog));
+}
+
+ProblemDialogResult SdlPlatform::ShowProblemDialog(const ProblemDialogSpec& spec) {
+  Dialog dialog = Dialog::ForProblem(spec);
+  const int pressed = RunDialog(dialog);
+  ProblemDialogResult result;
+  result.help_requested = pressed == kProblemHelp;
+  result.check_box_ticked = spec.with_check_box && dialog.checked();
+  result.shift_held = ShiftHeld();
+  return result;
+}
+
+void SdlPlatform::OpenHelp(std::string_view help_file, int context) {
+  MessageBoxSpec spec;
+  spec.caption = "Help";
+  spec.text = "Help cannot be shown: this system has no viewer for the help file '" + std::string(help_file) +
+              "' (context " + std::to_string(context) + ").";
+  spec.icon = MessageBoxIcon::Information;
+  ShowMessageBox(spec);
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
+
+std::unique_ptr<Platform> MakeSdlPlatform(std::string_view title) { return std::make_unique<SdlPlatform>(title); }
+
+}  // namespace zorbo
