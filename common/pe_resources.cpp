@@ -11,6 +11,8 @@
 #include "common/pe_resources.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 
@@ -57,9 +59,10 @@ std::span<const uint8_t> MapAddress(std::span<const uint8_t> file, const Headers
     if (rva < section.virtual_address || section.raw_offset > file.size()) continue;
     const uint64_t delta = uint64_t{rva} - section.virtual_address;
     const uint64_t backed = std::min<uint64_t>(section.raw_size, file.size() - section.raw_offset);
-    if (delta > backed) continue;
+    // A range may end where the section's bytes end; the start of the rest must lie inside them,
+    // since the next section may begin at this one's end.
+    if (to_section_end ? delta >= backed : delta + size > backed) continue;
     const uint64_t length = to_section_end ? backed - delta : size;
-    if (delta + length > backed) continue;
     return file.subspan(static_cast<size_t>(section.raw_offset + delta), static_cast<size_t>(length));
   }
   return {};
@@ -248,17 +251,21 @@ bool ReadGroup(std::span<const uint8_t> data, bool cursor, std::vector<GroupMemb
   return true;
 }
 
-const GroupMember& BestMember(const std::vector<GroupMember>& members, int preferred_width) {
-  const GroupMember* best = &members.front();
+GroupMember BestMember(const std::vector<GroupMember>& members, int preferred_width) {
+  std::optional<GroupMember> best;
   for (const GroupMember& member : members) {
+    if (!best) {
+      best = member;
+      continue;
+    }
     const int distance = std::abs(member.width - preferred_width);
     const int best_distance = std::abs(best->width - preferred_width);
     if (distance < best_distance ||
         (distance == best_distance && member.bits_per_pixel > best->bits_per_pixel)) {
-      best = &member;
+      best = member;
     }
   }
-  return *best;
+  return best.value_or(GroupMember{});
 }
 
 bool LanguageIsBetter(uint32_t candidate, uint32_t current, uint32_t wanted) {
@@ -384,7 +391,7 @@ std::optional<CursorImage> PeResources::Group(uint32_t group_type, uint32_t grou
   }
   std::vector<GroupMember> members;
   if (!ReadGroup(group->data, cursor, members, error)) return std::nullopt;
-  const GroupMember& member = BestMember(members, preferred_width);
+  const GroupMember member = BestMember(members, preferred_width);
   const ResourceEntry* image =
       Find(cursor ? kResourceCursor : kResourceIcon, member.image_id, group->language);
   if (image == nullptr) {

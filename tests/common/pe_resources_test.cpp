@@ -435,6 +435,27 @@ TEST(PeResourcesRealFiles, ReadsThePeFilesDebianShips) {
   EXPECT_GE(icons, 5u);
 }
 
+// The fuzzer's seeds: our library and a small one made with the same tools, holding cursors and
+// colour icons, whose sections follow each other without gaps.
+TEST(PeResourcesRealFiles, ReadsTheFuzzSeeds) {
+  size_t groups = 0;
+  for (const auto& item : std::filesystem::directory_iterator(test_support::SourceDir() / "fuzz" / "corpus" / "pe_resources")) {
+    SCOPED_TRACE(item.path().string());
+    const Bytes bytes = ReadFile(item.path());
+    std::string error;
+    const auto parsed = PeResources::Parse(bytes, &error);
+    ASSERT_TRUE(parsed) << error;
+    for (const ResourceEntry& entry : parsed->entries()) {
+      if (entry.type.id != kResourceGroupCursor && entry.type.id != kResourceGroupIcon) continue;
+      const auto image = entry.type.id == kResourceGroupCursor ? parsed->GroupCursor(entry.name.id, &error)
+                                                               : parsed->GroupIcon(entry.name.id, &error);
+      EXPECT_TRUE(image) << entry.name.id << ": " << error;
+      ++groups;
+    }
+  }
+  EXPECT_GE(groups, 67u);
+}
+
 // ---- Small files assembled here ----------------------------------------------------------------
 
 TEST(PeResourcesFixture, GroupHeightMayBeTheImagesOrBothMasks) {
