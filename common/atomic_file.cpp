@@ -79,7 +79,8 @@ bool SyncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& file, uint64_t max_bytes) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking so that a FIFO in place of a file fails below instead of waiting for a writer.
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   FdCloser closer(fd);
   struct stat info {};

@@ -79,6 +79,11 @@ std::string_view StripQuotes(std::string_view value) {
 
 IniDocument IniDocument::Parse(std::string_view bytes) {
   IniDocument document;
+  constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+  if (bytes.starts_with(kUtf8Bom)) {
+    document.bom_ = kUtf8Bom;
+    bytes.remove_prefix(kUtf8Bom.size());
+  }
   size_t crlf = 0;
   size_t lf = 0;
   size_t cr = 0;
@@ -113,8 +118,8 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
 }
 
 std::string IniDocument::Serialize() const {
-  std::string bytes;
-  size_t total = 0;
+  std::string bytes = bom_;
+  size_t total = bom_.size();
   for (const auto& line : lines_) total += line.text.size() + line.ending.size();
   bytes.reserve(total);
   for (const auto& line : lines_) {

@@ -55,6 +55,7 @@ class IniDocument {
   void AppendSection(std::string_view section, const std::string& key_line);
   void EraseLines(size_t first, size_t last);
 
+  std::string bom_;  // a leading UTF-8 byte order mark, kept apart so that the first line is seen
   std::vector<Line> lines_;
   std::string newline_ = "\r\n";
 };

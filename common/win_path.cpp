@@ -10,6 +10,7 @@
 // the drive's host folder.
 #include "common/win_path.h"
 
+#include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The kernel's own limits: links followed in one lookup, and the length of a host path.
 constexpr int kMaxLinksFollowed = 40;
+constexpr size_t kMaxHostPath = PATH_MAX - 1;
+// The longest path the Windows file functions accept at all.
+constexpr size_t kMaxWindowsPath = 32767;
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -91,6 +96,8 @@ std::string WithBackslashes(std::string_view path) {
 bool CheckSyntax(const std::string& path, std::string& error) {
   if (path.empty()) {
     error = "empty path";
+  } else if (path.size() > kMaxWindowsPath) {
+    error = "too long";
   } else if (path.find('\0') != std::string::npos) {
     error = "contains a NUL character";
   } else if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
@@ -250,6 +257,27 @@ fs::path WithoutTrailingSeparator(fs::path path) {
   return path;
 }
 
+// The drive whose folder holds host, the deepest one for a drive mapped inside another, with
+// host's path relative to that folder. With follow_links both sides have their links followed.
+std::optional<std::pair<const DriveMapping*, fs::path>> DriveHolding(const std::vector<DriveMapping>& drives,
+                                                                     const fs::path& host, bool follow_links) {
+  auto real = [&](const fs::path& path) { return follow_links ? RealPath(path).value_or(path) : path; };
+  const fs::path wanted = real(host);
+  const DriveMapping* best = nullptr;
+  fs::path best_host;
+  for (const auto& drive : drives) {
+    const fs::path drive_host = real(drive.host);
+    if (!LexicallyInside(wanted, drive_host)) continue;
+    if (best == nullptr || std::distance(drive_host.begin(), drive_host.end()) >
+                               std::distance(best_host.begin(), best_host.end())) {
+      best = &drive;
+      best_host = drive_host;
+    }
+  }
+  if (best == nullptr) return std::nullopt;
+  return std::pair{best, wanted.lexically_relative(best_host)};
+}
+
 }  // namespace
 
 WinRoot WinRoot::Open(const std::optional<fs::path>& root_option) {
@@ -302,12 +330,15 @@ ResolvedPath WinRoot::Resolve(std::string_view windows_path, std::string_view cu
   const fs::path real_root = RealPath(drive->host).value_or(drive->host);
   fs::path host = drive->host;
   bool matching = true;  // false once a component does not exist: nothing below it can
+  int links = 0;
   for (const std::string& component : parsed.components) {
     const auto entry = matching ? MatchEntry(host, component) : std::nullopt;
     matching = entry.has_value();
     host /= entry.value_or(component);
+    if (host.native().size() > kMaxHostPath) return Failure(windows_path, "too long");
     std::error_code ec;
     if (!matching || !fs::is_symlink(fs::symlink_status(host, ec))) continue;
+    if (++links > kMaxLinksFollowed) return Failure(windows_path, "too many links on the way");
     const auto real = RealPath(host);
     if (!real) return Failure(windows_path, "a link on the way cannot be followed");
     if (!LexicallyInside(*real, real_root)) return Failure(windows_path, "a link on the way leads outside its drive");
@@ -319,18 +350,12 @@ std::optional<std::string> WinRoot::ToWindowsPath(const fs::path& host_path) con
   std::error_code ec;
   const fs::path host = fs::absolute(host_path, ec).lexically_normal();
   if (ec) return std::nullopt;
-  // The deepest drive folder wins, for a drive mapped inside another.
-  const DriveMapping* best = nullptr;
-  for (const auto& drive : drives_) {
-    if (!LexicallyInside(host, drive.host)) continue;
-    if (best == nullptr || std::distance(drive.host.begin(), drive.host.end()) >
-                               std::distance(best->host.begin(), best->host.end())) {
-      best = &drive;
-    }
-  }
-  if (best == nullptr) return std::nullopt;
-  std::string windows = std::string(1, best->letter) + ":\\";
-  const fs::path relative = host.lexically_relative(best->host);
+  // The path as given first; a path reaching a drive through other links is found second.
+  auto holding = DriveHolding(drives_, host, false);
+  if (!holding) holding = DriveHolding(drives_, host, true);
+  if (!holding) return std::nullopt;
+  const auto& [drive, relative] = *holding;
+  std::string windows = std::string(1, drive->letter) + ":\\";
   bool first = true;
   for (const auto& component : relative) {
     const std::string name = component.string();

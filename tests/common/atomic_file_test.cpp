@@ -35,6 +35,9 @@ TEST(ReadWholeFile, ReadsWithinTheCapOnly) {
   EXPECT_EQ(ReadWholeFile(dir.path() / "missing"), std::nullopt);
   EXPECT_EQ(ReadWholeFile(dir.path()), std::nullopt);
   EXPECT_EQ(ReadWholeFile(dir.Write("empty", "")), std::vector<uint8_t>{});
+  // A FIFO in place of a file is refused at once instead of waiting for a writer.
+  ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(ReadWholeFile(dir.path() / "fifo"), std::nullopt);
 }
 
 TEST(WriteFileAtomic, ReplacesKeepingModeAndLinks) {

@@ -65,6 +65,8 @@ TEST(IniDocument, LooksUpWithPrivateProfileRules) {
   EXPECT_EQ(document.Keys("game"),
             (std::vector<std::string>{"HeapSize", "Empty", "Blank", "Path", "Quoted", "Half"}));
   EXPECT_TRUE(document.HasSection("mycomputer"));
+  // A byte order mark in front of the first section does not hide it.
+  EXPECT_EQ(IniDocument::Parse("\xEF\xBB\xBF[Game]\r\nA=1\r\n").Get("Game", "A"), "1");
   EXPECT_FALSE(document.HasSection("Unclosed"));
 }
 
@@ -96,7 +98,7 @@ TEST(ParseProfileInt, ReadsLikeTheProfile) {
 TEST(IniDocument, UneditedDocumentsSerializeByteExactly) {
   const std::string_view documents[] = {
       "", "\n", "\r", "\r\n", "\n\r", "a", "[S]\r\nk=v", "[S]\nk=v\n", "x\r\r\n\n\r=\0y\r\n\xff",
-      kSample,
+      kSample, "\xEF\xBB\xBF[S]\r\n",
   };
   for (const auto& bytes : documents) EXPECT_EQ(IniDocument::Parse(bytes).Serialize(), bytes);
 }

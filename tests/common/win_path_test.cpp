@@ -15,6 +15,11 @@ using test_support::TempDir;
 
 // A machine with a game folder, two folders whose names differ only in case, a CD drive and
 // symlinks that stay inside drive C: or try to leave it.
+struct ResolveCase {
+  std::string_view path, current_dir;
+  std::string_view host;  // relative to the root; "!" + part of the error when it must fail
+};
+
 class WinRootTest : public ::testing::Test {
  protected:
   WinRootTest() {
@@ -44,6 +49,18 @@ class WinRootTest : public ::testing::Test {
     machine_ = WinRoot::Open(dir_.path());
   }
 
+  void Check(const ResolveCase& c) const {
+    const ResolvedPath resolved = machine_.Resolve(c.path, c.current_dir);
+    if (c.host.starts_with('!')) {
+      EXPECT_FALSE(resolved.ok()) << c.path << " gave " << resolved.host;
+      EXPECT_TRUE(resolved.host.empty()) << c.path;
+      EXPECT_NE(resolved.error.find(c.host.substr(1)), std::string::npos) << c.path << ": " << resolved.error;
+    } else {
+      EXPECT_TRUE(resolved.ok()) << c.path << ": " << resolved.error;
+      EXPECT_EQ(resolved.host, dir_.path() / c.host) << c.path;
+    }
+  }
+
   TempDir dir_;
   WinRoot machine_ = WinRoot::AtFolder("/");
 };
@@ -64,10 +81,7 @@ TEST_F(WinRootTest, OpenCreatesTheWindowsFoldersAndReadsTheDriveMap) {
 }
 
 TEST_F(WinRootTest, ResolvesWindowsPaths) {
-  struct Case {
-    std::string_view path, current_dir;
-    std::string_view host;  // relative to the root; "!" + part of the error when it must fail
-  } const cases[] = {
+  const ResolveCase cases[] = {
       {"C:\\GAME\\PARK.RK0", "C:\\", "drive_c/GAME/Park.RK0"},
       {"c:/game/park.rk0", "C:\\", "drive_c/GAME/Park.RK0"},
       {"C:\\\\GAME//\\park.rk0", "C:\\", "drive_c/GAME/Park.RK0"},
@@ -113,17 +127,12 @@ TEST_F(WinRootTest, ResolvesWindowsPaths) {
       {"1:\\x", "C:\\", "!':'"},
       {std::string_view("C:\\GAME\0\\x", 10), "C:\\", "!NUL"},
   };
-  for (const auto& c : cases) {
-    const ResolvedPath resolved = machine_.Resolve(c.path, c.current_dir);
-    if (c.host.starts_with('!')) {
-      EXPECT_FALSE(resolved.ok()) << c.path << " gave " << resolved.host;
-      EXPECT_TRUE(resolved.host.empty()) << c.path;
-      EXPECT_NE(resolved.error.find(c.host.substr(1)), std::string::npos) << c.path << ": " << resolved.error;
-    } else {
-      EXPECT_TRUE(resolved.ok()) << c.path << ": " << resolved.error;
-      EXPECT_EQ(resolved.host, dir_.path() / c.host) << c.path;
-    }
-  }
+  std::string many_links = "C:";
+  for (int i = 0; i < 41; ++i) many_links += "\\self";
+  const std::string too_long = "C:\\" + std::string(5000, 'a');
+  const ResolveCase limits[] = {{many_links, "C:\\", "!too many links"}, {too_long, "C:\\", "!too long"}};
+  for (const auto& c : cases) Check(c);
+  for (const auto& c : limits) Check(c);
 }
 
 TEST_F(WinRootTest, MapsHostPathsBackAndMapsNewFolders) {
@@ -132,6 +141,8 @@ TEST_F(WinRootTest, MapsHostPathsBackAndMapsNewFolders) {
   EXPECT_EQ(machine_.ToWindowsPath(dir_.path() / "cd" / "x" / ".." / "y"), "D:\\y");
   EXPECT_EQ(machine_.ToWindowsPath(dir_.path() / "drive_cx"), std::nullopt);
   EXPECT_EQ(machine_.ToWindowsPath(dir_.path()), std::nullopt);
+  fs::create_symlink(dir_.path() / "drive_c", dir_.path() / "alias");
+  EXPECT_EQ(machine_.ToWindowsPath(dir_.path() / "alias" / "GAME"), "C:\\GAME");
 
   EXPECT_EQ(machine_.MapHostFolder(dir_.path() / "drive_c" / "GAME"), "C:\\GAME");
   const fs::path first = dir_.path() / "mounted";
