@@ -313,7 +313,9 @@ const DriveMapping* WinRoot::Drive(char letter) const {
 
 void WinRoot::MapDrive(DriveMapping mapping) {
   mapping.letter = AsciiUpper(mapping.letter);
-  mapping.host = WithoutTrailingSeparator(mapping.host.lexically_normal());
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(mapping.host, ec);
+  mapping.host = WithoutTrailingSeparator((ec ? mapping.host : absolute).lexically_normal());
   std::erase_if(drives_, [&](const DriveMapping& drive) { return drive.letter == mapping.letter; });
   const auto place = std::find_if(drives_.begin(), drives_.end(),
                                   [&](const DriveMapping& drive) { return drive.letter > mapping.letter; });

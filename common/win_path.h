@@ -42,7 +42,8 @@ class WinRoot {
   const std::filesystem::path& root() const { return root_; }
   const std::vector<DriveMapping>& drives() const { return drives_; }
   const DriveMapping* Drive(char letter) const;
-  // Maps a drive for this run only (not written to drives.ini).
+  // Maps a drive for this run only (not written to drives.ini), replacing the letter's mapping;
+  // a relative host folder is taken from the current directory.
   void MapDrive(DriveMapping mapping);
 
   std::string WindowsDirectory() const { return "C:\\WINDOWS"; }
