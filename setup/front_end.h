@@ -29,7 +29,8 @@ class FrontEnd {
   // A Yes/No question.
   virtual Reply Ask(Question which, const std::string& text) = 0;
 
-  // A script screen (first, last); Ok or Cancelled (a cancel already confirmed by the user).
+  // A script screen (first, last, exit message): Ok, or Cancelled when the user pressed Cancel
+  // (the caller then asks the quit question).
   virtual Reply ShowScreen(const std::string& which, const Screen& screen, bool with_cancel) = 0;
   // An ASK dialog; nullopt when cancelled.
   virtual std::optional<std::string> AskAnswer(int number, const std::string& question,
@@ -51,6 +52,8 @@ class FrontEnd {
   virtual bool CancelRequested() = 0;
   // The "please wait" banner of a long search.
   virtual void ShowBusy(const std::string& text) = 0;
+  // The readme file's text, which a Windows machine would open in its text editor.
+  virtual void ShowReadme(const std::string& path, const std::string& text) = 0;
   // A plain report line: what the Linux edition did instead of a Windows action.
   virtual void Report(const std::string& text) = 0;
 };

@@ -48,21 +48,24 @@ AnswersFrontEnd::AnswersFrontEnd(std::string_view answers, std::filesystem::path
   }
 }
 
-std::optional<AnswersFrontEnd> AnswersFrontEnd::FromFile(const std::filesystem::path& file,
-                                                         std::ostream& transcript) {
+std::unique_ptr<AnswersFrontEnd> AnswersFrontEnd::FromFile(const std::filesystem::path& file,
+                                                           std::ostream& transcript) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return nullptr;
   std::ostringstream text;
   text << in.rdbuf();
-  return AnswersFrontEnd(text.str(), file.parent_path(), transcript);
+  return std::make_unique<AnswersFrontEnd>(text.str(), std::filesystem::absolute(file).parent_path(), transcript);
 }
 
-std::optional<std::string> AnswersFrontEnd::Take(const std::string& key) {
+std::optional<std::string> AnswersFrontEnd::Take(const std::string& key, bool repeat_last) {
   auto it = answers_.find(Upper(key));
-  if (it == answers_.end() || it->second.values.empty()) return std::nullopt;
+  if (it == answers_.end() || it->second.next >= it->second.values.size()) {
+    missing_answer_ = true;
+    return std::nullopt;
+  }
   Answers& a = it->second;
   const std::string& value = a.values[a.next];
-  if (a.next + 1 < a.values.size()) ++a.next;
+  if (!repeat_last || a.next + 1 < a.values.size()) ++a.next;
   return value;
 }
 
@@ -71,8 +74,10 @@ void AnswersFrontEnd::Message(const std::string& caption, const std::string& tex
 }
 
 Reply AnswersFrontEnd::Ask(Question which, const std::string& text) {
-  auto answer = Take(QuestionKey(which));
+  bool after_missing = missing_answer_;
+  auto answer = Take(QuestionKey(which), true);
   Reply reply = !answer ? Reply::Cancelled : (EqualNoCase(*answer, "yes") ? Reply::Yes : Reply::No);
+  if (which == Question::Quit && after_missing) reply = Reply::Yes;
   out_ << "question " << QuestionKey(which) << ": " << text << " -> "
        << (reply == Reply::Yes ? "yes" : reply == Reply::No ? "no" : "no answer") << "\n";
   return reply;
@@ -134,9 +139,8 @@ void AnswersFrontEnd::ShowPopMessage(const PopMessage& message) {
   for (const std::string& line : message.lines) out_ << "  | " << line << "\n";
 }
 
-void AnswersFrontEnd::ShowProgress(int percent, const std::string&, const std::string& line2) {
+void AnswersFrontEnd::ShowProgress(int percent, const std::string&, const std::string&) {
   last_percent_ = percent;
-  (void)line2;
 }
 
 void AnswersFrontEnd::CloseProgress() {
@@ -145,6 +149,11 @@ void AnswersFrontEnd::CloseProgress() {
 }
 
 void AnswersFrontEnd::ShowBusy(const std::string& text) { out_ << "busy: " << text << "\n"; }
+
+void AnswersFrontEnd::ShowReadme(const std::string& path, const std::string& text) {
+  out_ << "readme " << path << ":\n" << text;
+  if (!text.empty() && text.back() != '\n') out_ << "\n";
+}
 
 void AnswersFrontEnd::Report(const std::string& text) { out_ << "report: " << text << "\n"; }
 

@@ -7,12 +7,14 @@
 // directory as typed into the dialog); groups (the main group dialog) and groups.N (the dialog
 // shown for group N): group numbers separated by commas, or "none"; disk (the host folder that
 // holds the next disk, relative to the answers file's folder); quit, overwrite, autoexec, config,
-// inifile, reboot (yes or no). A key may appear several times: its answers are used in order and
-// the last one goes on answering.
+// inifile, reboot (yes or no). A key may appear several times: its answers are used in order. The
+// last answer to a yes/no question goes on answering it; once any dialog found no answer, the
+// quit question is answered yes, so that a missing answer ends the run instead of looping.
 #pragma once
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,7 +28,8 @@ class AnswersFrontEnd : public FrontEnd {
  public:
   // Reads the answers from text; relative disk folders are taken under base_folder.
   AnswersFrontEnd(std::string_view answers, std::filesystem::path base_folder, std::ostream& transcript);
-  static std::optional<AnswersFrontEnd> FromFile(const std::filesystem::path& file, std::ostream& transcript);
+  // nullptr when the file cannot be read.
+  static std::unique_ptr<AnswersFrontEnd> FromFile(const std::filesystem::path& file, std::ostream& transcript);
 
   void Message(const std::string& caption, const std::string& text, BoxIcon icon) override;
   Reply Ask(Question which, const std::string& text) override;
@@ -43,10 +46,11 @@ class AnswersFrontEnd : public FrontEnd {
   void CloseProgress() override;
   bool CancelRequested() override { return false; }
   void ShowBusy(const std::string& text) override;
+  void ShowReadme(const std::string& path, const std::string& text) override;
   void Report(const std::string& text) override;
 
  private:
-  std::optional<std::string> Take(const std::string& key);
+  std::optional<std::string> Take(const std::string& key, bool repeat_last = false);
 
   struct Answers {
     std::vector<std::string> values;
@@ -56,6 +60,7 @@ class AnswersFrontEnd : public FrontEnd {
   std::filesystem::path base_folder_;
   std::ostream& out_;
   int last_percent_ = -1;
+  bool missing_answer_ = false;
 };
 
 }  // namespace setup
