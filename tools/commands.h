@@ -14,4 +14,7 @@ struct Command {
   int (*run)(Arguments arguments);
 };
 
+int RunPack(Arguments arguments);  // pack MANIFEST OUTDIR: the index and data files of a game
+int RunDump(Arguments arguments);  // dump FILE: block tree and index tables
+
 }  // namespace rktool

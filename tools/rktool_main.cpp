@@ -11,7 +11,10 @@ namespace rktool {
 namespace {
 
 // One row per subcommand, in the order --help lists them.
-constexpr std::array<Command, 0> kCommands = {};
+constexpr std::array kCommands = {
+    Command{"pack", "build a game's index and data files from a manifest", RunPack},  // store
+    Command{"dump", "print a data file as blocks, and an index file's tables", RunDump},  // store
+};
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,

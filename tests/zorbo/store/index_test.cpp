@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/zorbo/store/store_fixture.h"
+#include "tools/manifest.h"
 #include "zorbo/shell/errors.h"
 #include "zorbo/shell/problems.h"
 #include "zorbo/store/file_services.h"
@@ -205,6 +206,27 @@ TEST(RoomFiles, RoomNamesCannotLeadOutOfTheRoomFolder) {
   fixture.engine().settings.RoomFilesPath = "C:\\GAME\\ROOMS\\";
   int32_t handle = -1;
   EXPECT_THROW(zorbo::OpenRoomFile(fixture.engine(), 7, handle), zorbo::FatalError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PackedGame, TheStoreReadsWhatPackWrote) {
+  test_support::TempDir sources;
+  sources.Write("lobby.rmda", std::string("RMDA\0\0\0\x0A\x01\x02", 10));
+  sources.Write("boot.scrp", std::string("SCRP\0\0\0\x09\x07", 9));
+  const rktool::Manifest manifest =
+      rktool::ParseManifest("room 4 lobby\n data lobby.rmda\n script 2 boot.scrp\n", sources.path(), "park1.rkm");
+  StoreFixture fixture;
+  fixture.WriteGame(rktool::BuildGameFiles(manifest.game));
+  fixture.Start();
+  zorbo::Engine& engine = fixture.engine();
+  EXPECT_EQ(zorbo::RoomName(engine, 4), "lobby");
+  const uint8_t* script = zorbo::GetGlobAddr(engine, zorbo::kTypeScript, 2);
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(script[8], 7);
+  EXPECT_EQ(zorbo::GetGlobAddr(engine, zorbo::kTypeRoom, 4)[9], 2);
 }
 
 }  // namespace

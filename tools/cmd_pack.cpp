@@ -1,0 +1,77 @@
+// rktool pack MANIFEST OUTDIR: builds a game's index (.RK0) and data (.RK1) files.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "common/atomic_file.h"
+#include "tools/commands.h"
+#include "tools/manifest.h"
+
+namespace rktool {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: rktool pack MANIFEST OUTDIR\n"
+    "Builds NAME.RK0 (index) and NAME.RK1 (data) in OUTDIR from the rooms and resources the\n"
+    "manifest lists. Manifest lines ('#' starts a comment):\n"
+    "  game NAME                  output names (default: the manifest's name in capitals)\n"
+    "  maxima KEY=N ...           counts given outright (variables, bit-variables, room-objects,\n"
+    "                             arrays, verbs, flobjects, inventory, rooms, scripts, sounds,\n"
+    "                             charsets, costumes, objects, images)\n"
+    "  room N NAME                starts room N (1-255); the resource lines below belong to it\n"
+    "    data SOURCE | image SOURCE\n"
+    "    script|sound|costume|charset|wiz N SOURCE\n"
+    "  object N [state=S] [owner=O] [room=R] [class=C]\n"
+    "  array VARIABLE a=A b=B kind=K\n"
+    "A SOURCE is a file holding one ready-made block (a sound: its DIGI, TALK or MIDI block).\n";
+
+bool PlainName(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) != 0 || c == '_' || c == '-';
+  });
+}
+
+bool WriteOutput(const std::filesystem::path& file, const Bytes& bytes) {
+  std::string error;
+  if (common::WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error)) {
+    return true;
+  }
+  std::fprintf(stderr, "rktool pack: cannot write %s: %s\n", file.c_str(), error.c_str());
+  return false;
+}
+
+}  // namespace
+
+int RunPack(Arguments arguments) {
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (arguments.size() != 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  try {
+    const Manifest manifest = ReadManifest(arguments[0]);
+    if (!PlainName(manifest.game_name)) {
+      std::fprintf(stderr, "rktool pack: game name '%s' is not a plain file name\n", manifest.game_name.c_str());
+      return 1;
+    }
+    const GameFiles files = BuildGameFiles(manifest.game);
+    const std::filesystem::path out_dir = arguments[1];
+    std::filesystem::create_directories(out_dir);
+    if (!WriteOutput(out_dir / (manifest.game_name + ".RK0"), files.index)) return 1;
+    if (!WriteOutput(out_dir / (manifest.game_name + ".RK1"), files.data)) return 1;
+    std::printf("%s: %zu rooms, index %zu bytes, data %zu bytes\n", manifest.game_name.c_str(), manifest.game.rooms.size(),
+                files.index.size(), files.data.size());
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "rktool pack: %s\n", error.what());
+    return 1;
+  }
+}
+
+}  // namespace rktool

@@ -1,0 +1,179 @@
+// The dump of `rktool dump`. The reader here is separate from the interpreter's on purpose, so
+// that the two cannot share one misreading unnoticed.
+#include "tools/data_dump.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iomanip>
+#include <string>
+#include <vector>
+
+#include "common/byte_reader.h"
+#include "common/data_format.h"
+#include "tools/index_writer.h"
+
+namespace rktool {
+namespace {
+
+constexpr int kDeepestNesting = 32;
+
+bool PlausibleId(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 4 && std::all_of(bytes.begin(), bytes.begin() + 4, [](uint8_t c) { return std::isalnum(c) != 0; });
+}
+
+std::string IdText(std::span<const uint8_t> bytes) { return std::string(reinterpret_cast<const char*>(bytes.data()), 4); }
+
+// True when the bytes are exactly a sequence of blocks with plausible IDs.
+bool HoldsBlocks(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return false;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < common::kBlockHeaderSize || !PlausibleId(bytes.subspan(at))) return false;
+    const uint32_t length = common::ReadBlockLength(bytes.data() + at);
+    if (length < common::kBlockHeaderSize || length > bytes.size() - at) return false;
+    at += length;
+  }
+  return true;
+}
+
+// Prints the blocks of bytes (at file offset base); false at damage.
+bool PrintTree(std::span<const uint8_t> bytes, size_t base, int depth, std::ostream& out) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < common::kBlockHeaderSize) {
+      out << std::string(2 * depth, ' ') << "damaged: " << bytes.size() - at << " stray bytes at offset " << base + at << "\n";
+      return false;
+    }
+    const uint32_t length = common::ReadBlockLength(bytes.data() + at);
+    const std::string id = PlausibleId(bytes.subspan(at)) ? IdText(bytes.subspan(at)) : "????";
+    if (length < common::kBlockHeaderSize || length > bytes.size() - at) {
+      out << std::string(2 * depth, ' ') << "damaged: " << id << " at offset " << base + at << " claims length " << length
+          << "\n";
+      return false;
+    }
+    out << std::string(2 * depth, ' ') << id << "  offset " << base + at << "  length " << length << "\n";
+    const auto payload = bytes.subspan(at + common::kBlockHeaderSize, length - common::kBlockHeaderSize);
+    if (depth < kDeepestNesting && HoldsBlocks(payload)) PrintTree(payload, base + at + common::kBlockHeaderSize, depth + 1, out);
+    at += length;
+  }
+  return true;
+}
+
+struct Block {
+  std::string id;
+  std::span<const uint8_t> payload;
+};
+
+std::vector<Block> TopBlocks(std::span<const uint8_t> bytes) {
+  std::vector<Block> blocks;
+  common::ByteReader reader(bytes);
+  while (reader.remaining() >= common::kBlockHeaderSize) {
+    const auto header = reader.Bytes(4);
+    const uint32_t length = reader.U32BE();
+    if (length < common::kBlockHeaderSize || length - common::kBlockHeaderSize > reader.remaining()) break;
+    blocks.push_back({IdText(header), reader.Bytes(length - common::kBlockHeaderSize)});
+  }
+  return blocks;
+}
+
+void PrintMaxima(std::span<const uint8_t> payload, std::ostream& out) {
+  out << "\nmaxima:\n";
+  common::ByteReader reader(payload);
+  for (const char* name : kMaximaNames) {
+    const uint16_t value = reader.U16LE();
+    if (reader.failed()) break;
+    out << "  " << std::left << std::setw(14) << name << std::right << value << "\n";
+  }
+}
+
+void PrintRoomNames(std::span<const uint8_t> payload, std::ostream& out) {
+  out << "\nroom names:\n";
+  common::ByteReader reader(payload);
+  while (reader.remaining() >= common::kRoomNameEntrySize) {
+    const uint8_t room = reader.U8();
+    if (room == 0) break;
+    std::string name;
+    for (const uint8_t c : reader.Bytes(common::kRoomNameFieldSize)) {
+      const auto decoded = static_cast<char>(c ^ common::kNameMask);
+      if (decoded == 0) break;
+      name.push_back(decoded);
+    }
+    out << "  " << std::setw(5) << int{room} << "  " << name << "\n";
+  }
+}
+
+void PrintDirectory(const Block& block, std::ostream& out) {
+  common::ByteReader reader(block.payload);
+  const uint16_t count = reader.U16LE();
+  const auto rooms = reader.Bytes(count);
+  const auto offsets = reader.Bytes(size_t{count} * 4);
+  const auto sizes = reader.Bytes(size_t{count} * 4);
+  out << "\ndirectory " << block.id << " (" << count << " entries):\n";
+  if (reader.failed()) {
+    out << "  damaged: the block is too short for its count\n";
+    return;
+  }
+  out << "  number   room     offset       size\n";
+  common::ByteReader offset_reader(offsets);
+  common::ByteReader size_reader(sizes);
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t offset = offset_reader.S32LE();
+    const int32_t size = size_reader.S32LE();
+    if (offset == -1) continue;
+    out << "  " << std::setw(6) << i << std::setw(7) << int{rooms[i]} << std::setw(11) << offset << std::setw(11) << size << "\n";
+  }
+}
+
+void PrintRoomOffsets(std::span<const uint8_t> payload, std::ostream& out) {
+  out << "\nroom offsets (DLFL):\n";
+  common::ByteReader reader(payload);
+  reader.U16LE();
+  for (size_t room = 0; reader.remaining() >= 4; ++room) {
+    const uint32_t offset = reader.U32LE();
+    if (offset != 0) out << "  room " << std::setw(3) << room << "  " << offset << "\n";
+  }
+}
+
+void PrintArrays(std::span<const uint8_t> payload, std::ostream& out) {
+  out << "\nglobal arrays (AARY):\n";
+  common::ByteReader reader(payload);
+  while (reader.remaining() >= 8) {
+    const uint16_t variable = reader.U16LE();
+    if (variable == 0) break;
+    const uint16_t a = reader.U16LE();
+    const uint16_t b = reader.U16LE();
+    const uint16_t kind = reader.U16LE();
+    out << "  variable " << variable << "  0.." << a << " x 0.." << b << "  " << (kind == 1 ? "bytes" : "32-bit") << "\n";
+  }
+}
+
+void PrintIndexTables(std::span<const uint8_t> bytes, std::ostream& out) {
+  for (const Block& block : TopBlocks(bytes)) {
+    if (block.id == "MAXS") PrintMaxima(block.payload, out);
+    if (block.id == "RNAM") PrintRoomNames(block.payload, out);
+    if (block.id.starts_with("DIR")) PrintDirectory(block, out);
+    if (block.id == "DLFL") PrintRoomOffsets(block.payload, out);
+    if (block.id == "AARY") PrintArrays(block.payload, out);
+  }
+}
+
+}  // namespace
+
+bool DumpDataFile(std::span<const uint8_t> file, std::ostream& out) {
+  std::vector<uint8_t> bytes(file.begin(), file.end());
+  uint8_t key = 0;
+  if (!PlausibleId(bytes)) {
+    key = common::kDataKey;
+    for (uint8_t& byte : bytes) byte ^= key;
+  }
+  if (!PlausibleId(bytes)) {
+    out << "not a block file: the first four bytes are no block ID, plain or scrambled\n";
+    return false;
+  }
+  out << (key == 0 ? "plain" : "scrambled with the data key") << ", " << bytes.size() << " bytes\n";
+  const bool whole = PrintTree(bytes, 0, 0, out);
+  if (IdText(bytes) == "RNAM") PrintIndexTables(bytes, out);
+  return whole;
+}
+
+}  // namespace rktool

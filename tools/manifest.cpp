@@ -1,0 +1,199 @@
+// The manifest reader of `rktool pack`.
+#include "tools/manifest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "common/atomic_file.h"
+
+namespace rktool {
+namespace {
+
+constexpr uint64_t kLargestSource = 64u << 20;
+
+struct ResourceWord {
+  const char* word;
+  Directory directory;
+  bool numbered;  // false: numbered by the room
+};
+constexpr std::array<ResourceWord, 7> kResourceWords = {{
+    {"data", Directory::Rooms, false},
+    {"image", Directory::RoomImages, false},
+    {"script", Directory::Scripts, true},
+    {"sound", Directory::Sounds, true},
+    {"costume", Directory::Costumes, true},
+    {"charset", Directory::Charsets, true},
+    {"wiz", Directory::Images, true},
+}};
+
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> words;
+  std::istringstream in{std::string(line)};
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+class Parser {
+ public:
+  Parser(const std::filesystem::path& base_dir, std::string_view name, const std::vector<ConverterEntry>& converters)
+      : base_dir_(base_dir), name_(name), converters_(converters) {}
+
+  Manifest Parse(std::string_view text) {
+    std::istringstream in{std::string(text)};
+    for (std::string line; std::getline(in, line);) {
+      ++line_number_;
+      if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+      const std::vector<std::string> words = Words(line);
+      if (!words.empty()) Statement(words);
+    }
+    if (manifest_.game_name.empty()) Fail("no 'game' line and no name to default to");
+    return std::move(manifest_);
+  }
+
+  void DefaultName(std::string name) { manifest_.game_name = std::move(name); }
+
+ private:
+  [[noreturn]] void Fail(const std::string& message) const {
+    throw ManifestError(std::string(name_) + ":" + std::to_string(line_number_) + ": " + message);
+  }
+
+  int64_t Number(std::string_view text, int64_t low, int64_t high) const {
+    int64_t value = 0;
+    const int base = text.starts_with("0x") ? 16 : 10;
+    if (base == 16) text.remove_prefix(2);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) Fail("'" + std::string(text) + "' is not a number");
+    if (value < low || value > high) Fail(std::to_string(value) + " is outside " + std::to_string(low) + " to " + std::to_string(high));
+    return value;
+  }
+
+  // KEY=VALUE words into a map; every key must be one of the allowed ones.
+  std::map<std::string, int64_t> Settings(const std::vector<std::string>& words, size_t first,
+                                          const std::vector<std::string>& allowed, int64_t high) const {
+    std::map<std::string, int64_t> values;
+    for (size_t i = first; i < words.size(); ++i) {
+      const size_t equals = words[i].find('=');
+      if (equals == std::string::npos) Fail("'" + words[i] + "' is not KEY=VALUE");
+      const std::string key = words[i].substr(0, equals);
+      if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) Fail("unknown key '" + key + "'");
+      values[key] = Number(std::string_view(words[i]).substr(equals + 1), 0, high);
+    }
+    return values;
+  }
+
+  void Statement(const std::vector<std::string>& words) {
+    const std::string& keyword = words[0];
+    if (keyword == "game") return Game(words);
+    if (keyword == "maxima") return Maxima(words);
+    if (keyword == "room") return Room(words);
+    if (keyword == "object") return Object(words);
+    if (keyword == "array") return Array(words);
+    for (const ResourceWord& word : kResourceWords) {
+      if (keyword == word.word) return Resource(word, words);
+    }
+    Fail("unknown statement '" + keyword + "'");
+  }
+
+  void Game(const std::vector<std::string>& words) {
+    if (words.size() != 2) Fail("usage: game NAME");
+    manifest_.game_name = words[1];
+  }
+
+  void Maxima(const std::vector<std::string>& words) {
+    std::vector<std::string> allowed;
+    for (const char* name : kMaximaNames) allowed.emplace_back(name);
+    for (const auto& [key, value] : Settings(words, 1, allowed, 65535)) {
+      const auto index = static_cast<size_t>(std::find(allowed.begin(), allowed.end(), key) - allowed.begin());
+      manifest_.game.maxima[index] = static_cast<uint16_t>(value);
+    }
+  }
+
+  void Room(const std::vector<std::string>& words) {
+    if (words.size() != 3) Fail("usage: room NUMBER NAME");
+    const auto number = static_cast<int32_t>(Number(words[1], 1, 255));
+    if (words[2].size() > 8) Fail("room name '" + words[2] + "' is longer than 8 characters");
+    manifest_.game.rooms.push_back(RoomSource{number, words[2], {}});
+  }
+
+  void Resource(const ResourceWord& word, const std::vector<std::string>& words) {
+    if (manifest_.game.rooms.empty()) Fail(std::string("'") + word.word + "' before the first 'room'");
+    RoomSource& room = manifest_.game.rooms.back();
+    const size_t expected = word.numbered ? 3 : 2;
+    if (words.size() != expected) Fail(std::string("usage: ") + word.word + (word.numbered ? " NUMBER SOURCE" : " SOURCE"));
+    const int32_t number = word.numbered ? static_cast<int32_t>(Number(words[1], 1, 65534)) : room.number;
+    room.resources.push_back(ResourceSource{word.directory, number, Convert(words.back(), word.directory)});
+  }
+
+  Bytes Convert(const std::string& source, Directory directory) const {
+    const std::filesystem::path path = base_dir_ / source;
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    try {
+      for (const ConverterEntry& converter : converters_) {
+        if (extension == converter.extension) return converter.convert(path, directory);
+      }
+      auto bytes = common::ReadWholeFile(path, kLargestSource);
+      if (!bytes) Fail("cannot read '" + path.string() + "'");
+      return std::move(*bytes);
+    } catch (const ManifestError&) {
+      throw;
+    } catch (const std::exception& error) {
+      Fail(source + ": " + error.what());
+    }
+  }
+
+  void Object(const std::vector<std::string>& words) {
+    if (words.size() < 2) Fail("usage: object NUMBER [state=S] [owner=O] [room=R] [class=C]");
+    ObjectSource object;
+    object.number = static_cast<int32_t>(Number(words[1], 1, 65534));
+    for (const auto& [key, value] : Settings(words, 2, {"state", "owner", "room", "class"}, 0xFFFFFFFF)) {
+      if (key != "class" && value > 255) Fail(key + " must be below 256");
+      if (key == "state") object.state = static_cast<uint8_t>(value);
+      if (key == "owner") object.owner = static_cast<uint8_t>(value);
+      if (key == "room") object.room = static_cast<uint8_t>(value);
+      if (key == "class") object.classes = static_cast<uint32_t>(value);
+    }
+    manifest_.game.objects.push_back(object);
+  }
+
+  void Array(const std::vector<std::string>& words) {
+    if (words.size() < 2) Fail("usage: array VARIABLE a=A b=B kind=K");
+    ArrayEntry entry;
+    entry.variable = static_cast<uint16_t>(Number(words[1], 1, 65535));
+    auto values = Settings(words, 2, {"a", "b", "kind"}, 65535);
+    entry.upper_a = static_cast<uint16_t>(values["a"]);
+    entry.upper_b = static_cast<uint16_t>(values["b"]);
+    entry.kind = static_cast<uint16_t>(values["kind"]);
+    manifest_.game.arrays.push_back(entry);
+  }
+
+  std::filesystem::path base_dir_;
+  std::string_view name_;
+  const std::vector<ConverterEntry>& converters_;
+  Manifest manifest_;
+  int line_number_ = 0;
+};
+
+}  // namespace
+
+Manifest ParseManifest(std::string_view text, const std::filesystem::path& base_dir, std::string_view name_for_errors,
+                       const std::vector<ConverterEntry>& converters) {
+  Parser parser(base_dir, name_for_errors, converters);
+  std::string stem = std::filesystem::path(name_for_errors).stem().string();
+  std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return std::toupper(c); });
+  parser.DefaultName(stem);
+  return parser.Parse(text);
+}
+
+Manifest ReadManifest(const std::filesystem::path& manifest_file, const std::vector<ConverterEntry>& converters) {
+  const auto bytes = common::ReadWholeFile(manifest_file, kLargestSource);
+  if (!bytes) throw ManifestError("cannot read '" + manifest_file.string() + "'");
+  const std::string text(bytes->begin(), bytes->end());
+  return ParseManifest(text, manifest_file.parent_path(), manifest_file.string(), converters);
+}
+
+}  // namespace rktool

@@ -1,0 +1,64 @@
+// The game manifest that `rktool pack` reads: a text file naming the game's rooms and the source
+// of every resource. Format, one statement per line ('#' starts a comment, blank lines are skipped,
+// words are separated by blanks; paths are relative to the manifest's folder and may not contain
+// blanks):
+//
+//   game NAME                     the output file names NAME.RK0 and NAME.RK1 (default: the
+//                                 manifest's name without extension, in capitals)
+//   maxima KEY=N ...              counts given outright (variables, bit-variables, room-objects,
+//                                 arrays, verbs, flobjects, inventory, rooms, scripts, sounds,
+//                                 charsets, costumes, objects, images); the others are the highest
+//                                 number used plus one, or a default
+//   room N NAME                   starts room N (1 to 255) named NAME (at most 8 characters);
+//                                 the resource lines below belong to it
+//     data SOURCE                 the room (an RMDA block)
+//     image SOURCE                the room image (an RMIM block)
+//     script N SOURCE             global script N (SCRP)
+//     sound N SOURCE              sound N (a DIGI, TALK or MIDI block; pack puts it in a SOUN block)
+//     costume N SOURCE            costume N (AKOS)
+//     charset N SOURCE            charset N (CHAR)
+//     wiz N SOURCE                image N (AWIZ)
+//   object N [state=S] [owner=O] [room=R] [class=C]   a global object's master list entries
+//   array VARIABLE a=A b=B kind=K                     a global array (kind 1: bytes)
+//
+// A SOURCE is turned into its block by the converter registered for its extension; a file whose
+// extension has no converter is a ready-made block and is taken as it is.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/game_writer.h"
+
+namespace rktool {
+
+struct Manifest {
+  std::string game_name;
+  GameSource game;
+};
+
+// A manifest error names the file and line.
+class ManifestError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Turns a source file into the resource's block; throws std::runtime_error with a reason.
+using SourceConverter = std::function<Bytes(const std::filesystem::path& source, Directory directory)>;
+
+struct ConverterEntry {
+  const char* extension;  // lower case, with the dot
+  SourceConverter convert;
+};
+
+// Reads the manifest and every source it names.
+Manifest ReadManifest(const std::filesystem::path& manifest_file, const std::vector<ConverterEntry>& converters = {});
+// The same for manifest text whose sources lie below base_dir; name_for_errors prefixes messages.
+Manifest ParseManifest(std::string_view text, const std::filesystem::path& base_dir, std::string_view name_for_errors,
+                       const std::vector<ConverterEntry>& converters = {});
+
+}  // namespace rktool
