@@ -1,0 +1,166 @@
+// The setup program end to end: a product installed from two source disks into a fresh root
+// folder with an answers file, compared byte for byte with golden files. Set QM_UPDATE_GOLDEN=1
+// to write the golden files from a run (then review them).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/setup/setup_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace setup_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kScript =
+    "REM Tumbleroo Demo, two disks\r\n"
+    "TITLE \"Tumbleroo Demo\" Bold 32\r\n"
+    "UNINSTALL YES\r\n"
+    "DEFAULTDIR \\GAMES\\TUMBLE NOASKDRIVE\r\n"
+    "OVERWRITEFILE YES\r\n"
+    "ASK1 \"Player\" prompt=\"Who is playing?\"\r\n"
+    "BEGINFIRSTSCREEN\r\n"
+    "Welcome to the Tumbleroo Demo.\r\n"
+    "   It needs two disks.\r\n"
+    "ENDFIRSTSCREEN\r\n"
+    "BEGINGROUP\r\n"
+    "Choose what to install:\r\n"
+    "01 [X] The game\r\n"
+    "02 [ ] Extra levels\r\n"
+    "03 [ ] Music\r\n"
+    "ENDGROUP\r\n"
+    "MINDISKSPACE 10K\r\n"
+    "MINDISKSPACE 2K 2\r\n"
+    "POPMESSAGE 1\r\n"
+    "Copying the game...\r\n"
+    "ENDPOP\r\n"
+    "FILE PLAIN.DAT POPID=1\r\n"
+    "FILE STORED.TXT\r\n"
+    "FILE README.TXT\r\n"
+    "FILE DATA.ARC\r\n"
+    "INSERTDISK \"the second disk\" \"DISK2\"\r\n"
+    "FILE TWO.DAT\r\n"
+    "FILE DATA.A01\r\n"
+    "IF group = 2\r\n"
+    "FILE LEVELS\\EXTRA.DAT\r\n"
+    "ENDIF\r\n"
+    "IF group = 03\r\n"
+    "FILE MUSIC.DAT\r\n"
+    "ENDIF\r\n"
+    "IF $ask1 = \"Zed\"\r\n"
+    "FILE ZED.TXT SOURCE=DOCS\r\n"
+    "ELSE\r\n"
+    "FILE OTHER.TXT SOURCE=DOCS\r\n"
+    "ENDIF\r\n"
+    "IF winver >= 3.95\r\n"
+    "AUTOEXEC ASK ADDPATH SHARE=\"/F:4096 /L:40\" ADD=\"SET TUMBLE=$DEFAULTDIR$\"\r\n"
+    "ENDIF\r\n"
+    "CONFIG FILEMIN=30 BUFFERMIN=20 ADD=\"DEVICE=$WINSYSDIR$\\TUMBLE.SYS\"\r\n"
+    "INIFILE \"Tumbleroo\" \"Player\" \"$ASK1$\" TUMBLE.INI\r\n"
+    "INIFILE \"Tumbleroo\" \"Path\" \"$DEFAULTDIR$\" TUMBLE.INI\r\n"
+    "INIFILE \"Fonts\" \"List\" \"Tumble\" GAME.INI ADD\r\n"
+    "ADDTEXT \"Played by $ASK1$\" NOTES.TXT\r\n"
+    "ADDTEXT \"rem *\" README.TXT \"Old*\" REPLACE\r\n"
+    "REGSERVER TUMBLE.DLL\r\n"
+    "WINITEM \"Games\" \"$DEFAULTDIR$\\TUMBLE.EXE\" \"Tumbleroo\"\r\n"
+    "BEGINREGISTRY\r\n"
+    "KEY NEW \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Tumbleroo\"\r\n"
+    "VALUE STRING NEW \"Path\" \"$DEFAULTDIR$\"\r\n"
+    "ENDREGISTRY\r\n"
+    "BEGINLASTSCREEN\r\n"
+    "The Tumbleroo Demo is installed.\r\n"
+    "ENDLASTSCREEN\r\n"
+    "SHOWREADME README.TXT\r\n";
+
+const char* const kAnswers =
+    "screen.first = ok\n"
+    "ask1 = Zed\n"
+    "groups = 1, 2\n"
+    "defaultdir = GAMES\\TUMBLE\n"
+    "disk = root/media/disk2\n"
+    "autoexec = yes\n"
+    "screen.last = ok\n";
+
+struct Media {
+  test_support::TempDir temp;
+  fs::path root = temp.path() / "root";
+
+  Media() {
+    temp.Write("root/drives.ini", "[Drives]\r\nD=media/disk1;removable;DISK1\r\nE=media/disk2;removable;DISK2\r\n");
+    temp.Write("root/drive_c/AUTOEXEC.BAT",
+               "@ECHO OFF\r\nPROMPT $P$G\r\nSET SHAREDIR=C:\\SHARE\r\nC:\\DOS\\SHARE.EXE /F:2048 /L:20\r\n"
+               "PATH=C:\\DOS;C:\\WINDOWS\r\nWIN\r\n");
+    temp.Write("root/drive_c/CONFIG.SYS", "DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=20");
+    temp.Write("root/drive_c/WINDOWS/GAME.INI", "[Fonts]\r\nList=Arial\r\n");
+    std::ifstream setup_program(test_support::BinDir() / "setup", std::ios::binary);
+    std::ostringstream program;
+    program << setup_program.rdbuf();
+    temp.Write("root/media/disk1/SETUP",
+               AppendStore(program.str(), {{"SETUP.CFG", kScript}, {"STORED.TXT", "kept in the program\r\n"}}));
+    fs::permissions(root / "media/disk1/SETUP", fs::perms::owner_all);
+    temp.Write("root/media/disk1/PLAIN.DAT", std::string(70000, 'p'));
+    temp.Write("root/media/disk1/README.TXT", "Tumbleroo Demo\r\nOld notes here\r\n");
+    std::vector<ArchiveMember> members = {{"AIAI.TXT", ImplodedAiai()}, {"SUB\\AIAI2.TXT", ImplodedAiai()}};
+    auto parts = ArchiveParts({"DATA.ARC", "DATA.A01"}, members, 168 + 3);
+    temp.Write("root/media/disk1/DATA.ARC", parts[0]);
+    temp.Write("root/media/disk2/DATA.A01", parts[1]);
+    temp.Write("root/media/disk2/TWO.DAT", "second disk\r\n");
+    temp.Write("root/media/disk2/EXTRA.DAT", "extra levels\r\n");
+    temp.Write("root/media/disk2/MUSIC.DAT", "music\r\n");
+    temp.Write("root/media/disk2/DOCS/ZED.TXT", "for Zed\r\n");
+    temp.Write("answers.txt", kAnswers);
+  }
+};
+
+void ExpectGolden(const std::string& name, const std::string& actual) {
+  fs::path golden = test_support::SourceDir() / "tests/setup/golden/install" / name;
+  if (std::getenv("QM_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(golden, std::ios::binary) << actual;
+    return;
+  }
+  std::ifstream in(golden, std::ios::binary);
+  std::ostringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(actual, expected.str()) << "differs from " << golden;
+}
+
+TEST(SetupProgram, InstallsFromTwoDisksAsTheGoldenFilesSay) {
+  Media media;
+  fs::path transcript = media.temp.path() / "transcript.txt";
+  int status = RunProgram(media.root / "media/disk1/SETUP",
+                          {"--root", media.root.string(), "--answers", (media.temp.path() / "answers.txt").string()},
+                          transcript);
+  EXPECT_EQ(status, 0);
+  ExpectGolden("transcript.txt", media.temp.Read("transcript.txt"));
+  ExpectGolden("tree.txt", TreeListing(media.root / "drive_c"));
+  ExpectGolden("install.log", media.temp.Read("root/drive_c/GAMES/TUMBLE/install.log"));
+  ExpectGolden("AUTOEXEC.BAT", media.temp.Read("root/drive_c/AUTOEXEC.BAT"));
+  ExpectGolden("CONFIG.SYS", media.temp.Read("root/drive_c/CONFIG.SYS"));
+  ExpectGolden("TUMBLE.INI", media.temp.Read("root/drive_c/WINDOWS/TUMBLE.INI"));
+  ExpectGolden("GAME.INI", media.temp.Read("root/drive_c/WINDOWS/GAME.INI"));
+  ExpectGolden("README.TXT", media.temp.Read("root/drive_c/GAMES/TUMBLE/README.TXT"));
+  EXPECT_EQ(media.temp.Read("root/drive_c/GAMES/TUMBLE/SUB/AIAI2.TXT"), kAiaiText);
+}
+
+TEST(SetupProgram, AMissingAnswerCancelsAndInstallsNothing) {
+  Media media;
+  media.temp.Write("answers.txt", "screen.first = ok\n");
+  int status = RunProgram(media.root / "media/disk1/SETUP",
+                          {"--root", media.root.string(), "--answers", (media.temp.path() / "answers.txt").string()},
+                          media.temp.path() / "transcript.txt");
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(fs::exists(media.root / "drive_c/GAMES"));
+  EXPECT_NE(media.temp.Read("transcript.txt").find("ask1: Who is playing? [Player] -> cancel"), std::string::npos);
+}
+
+TEST(SetupProgram, HelpDescribesTheCommandLine) {
+  test_support::TempDir temp;
+  EXPECT_EQ(RunProgram(test_support::BinDir() / "setup", {"--help"}, temp.path() / "help.txt"), 0);
+  EXPECT_NE(temp.Read("help.txt").find("--answers FILE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace setup_test
