@@ -66,6 +66,13 @@ TEST(WriteFileAtomic, FailureKeepsThePreviousCopy) {
   EXPECT_FALSE(WriteFileAtomic(dir.path() / "no such folder" / "x", "data", &error));
   EXPECT_NE(error.find("no such folder"), std::string::npos) << error;
   EXPECT_FALSE(WriteFileAtomic(dir.path(), "data", &error));
+  // A folder without write permission (root writes anyway, so only checked for other users).
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    EXPECT_FALSE(WriteFileAtomic(file, "new", &error));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(dir.Read("game.sav"), "previous");
+  }
 
   // A write that fails half-way (the file size limit stands in for a full disk).
   const pid_t child = fork();
