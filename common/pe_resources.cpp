@@ -21,8 +21,8 @@
 namespace common {
 namespace {
 
-constexpr uint16_t kDosSignature = 0x5A4D;      // "MZ"
-constexpr uint32_t kPeSignature = 0x00004550;   // "PE\0\0"
+constexpr uint16_t kDosSignature = 0x5A4D;     // "MZ"
+constexpr uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 constexpr uint16_t kOptionalMagic32 = 0x10B;
 constexpr uint16_t kOptionalMagic64 = 0x20B;
 constexpr uint32_t kResourceDirectoryIndex = 2;
@@ -32,6 +32,8 @@ constexpr size_t kDataEntrySize = 16;
 constexpr uint32_t kHighBit = 0x80000000u;
 constexpr int kTreeLevels = 3;  // type, name, language
 constexpr int kMaxImageSide = 256;
+// The Windows loader refuses files with more sections; the bound keeps address mapping linear.
+constexpr uint16_t kMaxSections = 96;
 
 bool Fail(std::string* error, std::string reason) {
   if (error != nullptr) *error = std::move(reason);
@@ -63,7 +65,8 @@ std::span<const uint8_t> MapAddress(std::span<const uint8_t> file, const Headers
     // since the next section may begin at this one's end.
     if (to_section_end ? delta >= backed : delta + size > backed) continue;
     const uint64_t length = to_section_end ? backed - delta : size;
-    return file.subspan(static_cast<size_t>(section.raw_offset + delta), static_cast<size_t>(length));
+    return file.subspan(static_cast<size_t>(section.raw_offset + delta),
+                        static_cast<size_t>(length));
   }
   return {};
 }
@@ -105,6 +108,7 @@ bool ReadHeaders(std::span<const uint8_t> file, Headers& headers, std::string* e
     if (opt.failed()) headers.resource_rva = headers.resource_size = 0;
   }
 
+  if (section_count > kMaxSections) return Fail(error, "PE file has more than 96 sections");
   reader.Seek(optional_start + optional_size);
   for (uint16_t i = 0; i < section_count; ++i) {
     Section section;
@@ -135,8 +139,12 @@ class TreeWalker {
  public:
   TreeWalker(std::span<const uint8_t> file, const Headers& headers, std::span<const uint8_t> tree,
              std::vector<ResourceEntry>& out)
-      : file_(file), headers_(headers), tree_(tree), out_(out),
-        entry_budget_(tree.size() / kDirectoryEntrySize) {}
+      : file_(file),
+        headers_(headers),
+        tree_(tree),
+        out_(out),
+        entry_budget_(tree.size() / kDirectoryEntrySize),
+        name_budget_(tree.size()) {}
 
   bool Walk(std::string* error) {
     ResourceEntry path;
@@ -147,10 +155,12 @@ class TreeWalker {
   bool ReadDirectory(uint32_t offset, int level, ResourceEntry& path, std::string* error) {
     if (!visited_.insert(offset).second) return Fail(error, "resource tree revisits a directory");
     ByteReader reader(tree_);
-    if (!reader.Seek(offset) || !reader.Skip(12)) return Fail(error, "resource directory outside its section");
+    if (!reader.Seek(offset) || !reader.Skip(12))
+      return Fail(error, "resource directory outside its section");
     const size_t count = size_t{reader.U16LE()} + reader.U16LE();
     if (reader.failed()) return Fail(error, "resource directory outside its section");
-    if (count > entry_budget_) return Fail(error, "resource tree has more entries than its section holds");
+    if (count > entry_budget_)
+      return Fail(error, "resource tree has more entries than its section holds");
     entry_budget_ -= count;
     for (size_t i = 0; i < count; ++i) {
       const uint32_t name_field = reader.U32LE();
@@ -173,16 +183,23 @@ class TreeWalker {
     return true;
   }
 
-  bool ReadName(uint32_t field, ResourceName& name, std::string* error) const {
+  bool ReadName(uint32_t field, ResourceName& name, std::string* error) {
     if ((field & kHighBit) == 0) {
       name.id = field;
       return true;
     }
     ByteReader reader(tree_);
     reader.Seek(field & ~kHighBit);
+    const size_t start = reader.position();
     name.is_string = true;
     name.text = AsciiName(reader);
     if (reader.failed()) return Fail(error, "resource name outside its section");
+    // Like the entries, all names together fit in the tree's bytes; many entries naming one long
+    // string would otherwise make the walk quadratic.
+    const size_t length = reader.position() - start;
+    if (length > name_budget_)
+      return Fail(error, "resource names take more bytes than their section holds");
+    name_budget_ -= length;
     return true;
   }
 
@@ -207,6 +224,7 @@ class TreeWalker {
   std::span<const uint8_t> tree_;
   std::vector<ResourceEntry>& out_;
   size_t entry_budget_;
+  size_t name_budget_;
   std::unordered_set<uint32_t> visited_;
 };
 
@@ -269,13 +287,16 @@ GroupMember BestMember(const std::vector<GroupMember>& members, int preferred_wi
 }
 
 bool LanguageIsBetter(uint32_t candidate, uint32_t current, uint32_t wanted) {
-  auto rank = [wanted](uint32_t language) { return language == wanted ? 0 : language == 0 ? 1 : 2; };
+  auto rank = [wanted](uint32_t language) {
+    return language == wanted ? 0 : language == 0 ? 1 : 2;
+  };
   return rank(candidate) < rank(current);
 }
 
 // Rows of a bottom-up bitmap, stride bytes each, turned into top-down mask rows of the image's
 // own stride (the bitmap pads rows to 4 bytes).
-std::vector<uint8_t> TopDownMask(std::span<const uint8_t> rows, size_t stride, int width, int height) {
+std::vector<uint8_t> TopDownMask(std::span<const uint8_t> rows, size_t stride, int width,
+                                 int height) {
   const size_t out_stride = (static_cast<size_t>(width) + 7) / 8;
   std::vector<uint8_t> mask(out_stride * height);
   for (int y = 0; y < height; ++y) {
@@ -292,9 +313,12 @@ std::vector<uint8_t> TopDownMask(std::span<const uint8_t> rows, size_t stride, i
 
 uint32_t PixelValue(std::span<const uint8_t> row, int x, int bits_per_pixel) {
   switch (bits_per_pixel) {
-    case 4: return (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F;
-    case 8: return row[x];
-    case 24: return uint32_t{row[3 * x]} | uint32_t{row[3 * x + 1]} << 8 | uint32_t{row[3 * x + 2]} << 16;
+    case 4:
+      return (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F;
+    case 8:
+      return row[x];
+    case 24:
+      return uint32_t{row[3 * x]} | uint32_t{row[3 * x + 1]} << 8 | uint32_t{row[3 * x + 2]} << 16;
     default: {
       const size_t at = 4 * static_cast<size_t>(x);
       return uint32_t{row[at]} | uint32_t{row[at + 1]} << 8 | uint32_t{row[at + 2]} << 16 |
@@ -346,8 +370,7 @@ std::optional<PeResources> PeResources::Parse(std::span<const uint8_t> file, std
   if (!ReadHeaders(file, headers, error)) return std::nullopt;
   PeResources resources;
   if (headers.resource_rva == 0 && headers.resource_size == 0) return resources;
-  const std::span<const uint8_t> tree =
-      MapAddress(file, headers, headers.resource_rva, 0, true);
+  const std::span<const uint8_t> tree = MapAddress(file, headers, headers.resource_rva, 0, true);
   if (tree.size() < kDirectoryHeaderSize) {
     Fail(error, "resource directory lies outside the file");
     return std::nullopt;
@@ -395,8 +418,8 @@ std::optional<CursorImage> PeResources::Group(uint32_t group_type, uint32_t grou
   const ResourceEntry* image =
       Find(cursor ? kResourceCursor : kResourceIcon, member.image_id, group->language);
   if (image == nullptr) {
-    Fail(error, std::string(what) + " group " + std::to_string(group_id) + " names a missing image " +
-                    std::to_string(member.image_id));
+    Fail(error, std::string(what) + " group " + std::to_string(group_id) +
+                    " names a missing image " + std::to_string(member.image_id));
     return std::nullopt;
   }
   std::optional<CursorImage> decoded = DecodeCursorImage(image->data, cursor, error);
@@ -442,12 +465,14 @@ std::optional<CursorImage> DecodeCursorImage(std::span<const uint8_t> data, bool
   }
   // The bitmap holds the XOR picture above the AND mask, so its height is twice the image's.
   if (header_size < 40 || width < 1 || width > kMaxImageSide || bitmap_height < 2 ||
-      bitmap_height % 2 != 0 || bitmap_height / 2 > kMaxImageSide || planes != 1 || compression != 0) {
+      bitmap_height % 2 != 0 || bitmap_height / 2 > kMaxImageSide || planes != 1 ||
+      compression != 0) {
     Fail(error, "image header is not that of a cursor or icon");
     return std::nullopt;
   }
   if (!SupportedDepth(bits_per_pixel)) {
-    Fail(error, "images of " + std::to_string(bits_per_pixel) + " bits per pixel are not supported");
+    Fail(error,
+         "images of " + std::to_string(bits_per_pixel) + " bits per pixel are not supported");
     return std::nullopt;
   }
   image.width = width;
@@ -463,7 +488,8 @@ std::optional<CursorImage> DecodeCursorImage(std::span<const uint8_t> data, bool
     Fail(error, "image palette too large");
     return std::nullopt;
   }
-  const uint32_t palette_size = colours_used == 0 && bits_per_pixel <= 8 ? palette_limit : colours_used;
+  const uint32_t palette_size =
+      colours_used == 0 && bits_per_pixel <= 8 ? palette_limit : colours_used;
   reader.Seek(image_start + header_size);
   std::vector<uint32_t> palette;
   for (uint32_t i = 0; i < palette_size; ++i) palette.push_back(reader.U32LE() & 0xFFFFFF);

@@ -75,8 +75,8 @@ class PeResources {
   // is missing or damaged.
   std::optional<CursorImage> GroupCursor(uint32_t group_id, std::string* error,
                                          uint32_t language = 0, int preferred_width = 32) const;
-  std::optional<CursorImage> GroupIcon(uint32_t group_id, std::string* error,
-                                       uint32_t language = 0, int preferred_width = 32) const;
+  std::optional<CursorImage> GroupIcon(uint32_t group_id, std::string* error, uint32_t language = 0,
+                                       int preferred_width = 32) const;
 
  private:
   std::optional<CursorImage> Group(uint32_t group_type, uint32_t group_id, std::string* error,

@@ -43,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (entry.type.is_string || entry.name.is_string) continue;
     std::optional<common::CursorImage> image;
-    if (entry.type.id == common::kResourceGroupCursor) image = resources->GroupCursor(entry.name.id, &error);
-    if (entry.type.id == common::kResourceGroupIcon) image = resources->GroupIcon(entry.name.id, &error);
+    if (entry.type.id == common::kResourceGroupCursor)
+      image = resources->GroupCursor(entry.name.id, &error);
+    if (entry.type.id == common::kResourceGroupIcon)
+      image = resources->GroupIcon(entry.name.id, &error);
     if (image) CheckImage(*image);
   }
   return 0;

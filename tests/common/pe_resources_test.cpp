@@ -51,8 +51,8 @@ struct FixtureResource {
 
 struct Fixture {
   Bytes bytes;
-  size_t optional_offset = 0;  // the optional header in the file
-  size_t tree_offset = 0;      // the resource tree in the file
+  size_t optional_offset = 0;        // the optional header in the file
+  size_t tree_offset = 0;            // the resource tree in the file
   std::vector<size_t> data_entries;  // the data entries in the file, in resource order
 };
 
@@ -183,7 +183,8 @@ struct ImageSpec {
   std::function<bool(int, int)> and_bit = [](int, int) { return true; };
 };
 
-void PutRows(ByteWriter& w, int width, int height, int bits, const std::function<uint32_t(int, int)>& value) {
+void PutRows(ByteWriter& w, int width, int height, int bits,
+             const std::function<uint32_t(int, int)>& value) {
   const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
   for (int y = height - 1; y >= 0; --y) {
     Bytes row(stride, 0);
@@ -216,7 +217,8 @@ Bytes ImageBytes(const ImageSpec& spec) {
   w.U32LE(0);
   for (uint32_t colour : spec.palette) w.U32LE(colour);
   PutRows(w, spec.width, spec.height, spec.bits_per_pixel, spec.value);
-  PutRows(w, spec.width, spec.height, 1, [&](int x, int y) { return spec.and_bit(x, y) ? 1u : 0u; });
+  PutRows(w, spec.width, spec.height, 1,
+          [&](int x, int y) { return spec.and_bit(x, y) ? 1u : 0u; });
   return w.bytes();
 }
 
@@ -276,7 +278,8 @@ std::vector<FixtureResource> ArrowCursor(int group_height = 12) {
 std::filesystem::path GlintDll() {
   if (std::getenv("QM_BIN_DIR") != nullptr) return test_support::BinDir() / "glint.dll";
   // Test programs live in <build>/tests and the built programs in <build>/bin.
-  return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "bin" / "glint.dll";
+  return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "bin" /
+         "glint.dll";
 }
 
 struct ArtFile {
@@ -410,7 +413,8 @@ TEST(PeResourcesRealFiles, ReadsThePeFilesDebianShips) {
     ++files;
     with_resources += parsed->entries().empty() ? 0 : 1;
     for (const ResourceEntry& entry : parsed->entries()) {
-      if (entry.type.is_string || entry.type.id != kResourceGroupIcon || entry.name.is_string) continue;
+      if (entry.type.is_string || entry.type.id != kResourceGroupIcon || entry.name.is_string)
+        continue;
       const auto icon = parsed->GroupIcon(entry.name.id, &error);
       ASSERT_TRUE(icon) << error;
       ++icons;
@@ -439,7 +443,8 @@ TEST(PeResourcesRealFiles, ReadsThePeFilesDebianShips) {
 // colour icons, whose sections follow each other without gaps.
 TEST(PeResourcesRealFiles, ReadsTheFuzzSeeds) {
   size_t groups = 0;
-  for (const auto& item : std::filesystem::directory_iterator(test_support::SourceDir() / "fuzz" / "corpus" / "pe_resources")) {
+  for (const auto& item : std::filesystem::directory_iterator(test_support::SourceDir() / "fuzz" /
+                                                              "corpus" / "pe_resources")) {
     SCOPED_TRACE(item.path().string());
     const Bytes bytes = ReadFile(item.path());
     std::string error;
@@ -447,8 +452,9 @@ TEST(PeResourcesRealFiles, ReadsTheFuzzSeeds) {
     ASSERT_TRUE(parsed) << error;
     for (const ResourceEntry& entry : parsed->entries()) {
       if (entry.type.id != kResourceGroupCursor && entry.type.id != kResourceGroupIcon) continue;
-      const auto image = entry.type.id == kResourceGroupCursor ? parsed->GroupCursor(entry.name.id, &error)
-                                                               : parsed->GroupIcon(entry.name.id, &error);
+      const auto image = entry.type.id == kResourceGroupCursor
+                             ? parsed->GroupCursor(entry.name.id, &error)
+                             : parsed->GroupIcon(entry.name.id, &error);
       EXPECT_TRUE(image) << entry.name.id << ": " << error;
       ++groups;
     }
@@ -469,7 +475,8 @@ TEST(PeResourcesFixture, GroupHeightMayBeTheImagesOrBothMasks) {
     const auto image = parsed->GroupCursor(101, &error);
     EXPECT_EQ(image.has_value(), accepted) << error;
     if (!accepted) {
-      EXPECT_EQ(error, "cursor group 101 says 4 x " + std::to_string(group_height) + " but its image is 4 x 6");
+      EXPECT_EQ(error, "cursor group 101 says 4 x " + std::to_string(group_height) +
+                           " but its image is 4 x 6");
     }
   }
 }
@@ -496,15 +503,18 @@ TEST(PeResourcesFixture, SmallCursorReadsPixelExactInBothFileKinds) {
 }
 
 TEST(PeResourcesFixture, LanguagesFallBackToNeutralThenToTheFirstListed) {
-  std::vector<FixtureResource> resources = {
-      {Id(6), Id(1), 1031, {'d', 'e'}}, {Id(6), Id(1), 1033, {'e', 'n'}}, {Id(6), Id(1), 0, {'n'}},
-      {Id(6), Id(2), 1036, {'f', 'r'}}, {Id(6), Id(2), 1040, {'i', 't'}}};
+  std::vector<FixtureResource> resources = {{Id(6), Id(1), 1031, {'d', 'e'}},
+                                            {Id(6), Id(1), 1033, {'e', 'n'}},
+                                            {Id(6), Id(1), 0, {'n'}},
+                                            {Id(6), Id(2), 1036, {'f', 'r'}},
+                                            {Id(6), Id(2), 1040, {'i', 't'}}};
   const Fixture pe = BuildPe(resources);
   const auto parsed = PeResources::Parse(pe.bytes, nullptr);
   ASSERT_TRUE(parsed);
   auto text = [&](uint32_t id, uint32_t language) {
     const ResourceEntry* entry = parsed->Find(6, id, language);
-    return entry == nullptr ? std::string("-") : std::string(entry->data.begin(), entry->data.end());
+    return entry == nullptr ? std::string("-")
+                            : std::string(entry->data.begin(), entry->data.end());
   };
   EXPECT_EQ(text(1, 1033), "en");
   EXPECT_EQ(text(1, 1031), "de");
@@ -515,13 +525,14 @@ TEST(PeResourcesFixture, LanguagesFallBackToNeutralThenToTheFirstListed) {
 }
 
 TEST(PeResourcesFixture, NamedTypesAndNamesAreListed) {
-  const Fixture pe = BuildPe({{Named("TUNE"), Named("INTRO"), 1033, {1, 2, 3}},
-                              {Id(10), Named("HELLO"), 0, {4}}});
+  const Fixture pe =
+      BuildPe({{Named("TUNE"), Named("INTRO"), 1033, {1, 2, 3}}, {Id(10), Named("HELLO"), 0, {4}}});
   std::string error;
   const auto parsed = PeResources::Parse(pe.bytes, &error);
   ASSERT_TRUE(parsed) << error;
   ASSERT_EQ(parsed->entries().size(), 2u);
-  const ResourceEntry& tune = parsed->entries()[0].type.is_string ? parsed->entries()[0] : parsed->entries()[1];
+  const ResourceEntry& tune =
+      parsed->entries()[0].type.is_string ? parsed->entries()[0] : parsed->entries()[1];
   EXPECT_EQ(tune.type.text, "TUNE");
   EXPECT_EQ(tune.name.text, "INTRO");
   EXPECT_EQ(tune.data.size(), 3u);
@@ -539,16 +550,17 @@ TEST(PeResourcesFixture, GroupTakesTheClosestWidthThenTheDeepestImage) {
   deep.hotspot = {1, 2};
   deep.bits_per_pixel = 8;
   deep.palette.assign(256, 0x123456);
-  const Fixture pe = BuildPe({{Id(kResourceCursor), Id(1), 1033, mono(16)},
-                              {Id(kResourceCursor), Id(2), 1033, mono(32)},
-                              {Id(kResourceCursor), Id(3), 1033, ImageBytes(deep)},
-                              {Id(kResourceCursor), Id(4), 1033, mono(48)},
-                              {Id(kResourceGroupCursor), Id(7), 1033,
-                               GroupBytes(true, {{16, 32, 1, 1}, {32, 64, 1, 2}, {32, 64, 8, 3}, {48, 96, 1, 4}})}});
+  const Fixture pe = BuildPe(
+      {{Id(kResourceCursor), Id(1), 1033, mono(16)},
+       {Id(kResourceCursor), Id(2), 1033, mono(32)},
+       {Id(kResourceCursor), Id(3), 1033, ImageBytes(deep)},
+       {Id(kResourceCursor), Id(4), 1033, mono(48)},
+       {Id(kResourceGroupCursor), Id(7), 1033,
+        GroupBytes(true, {{16, 32, 1, 1}, {32, 64, 1, 2}, {32, 64, 8, 3}, {48, 96, 1, 4}})}});
   const auto parsed = PeResources::Parse(pe.bytes, nullptr);
   ASSERT_TRUE(parsed);
-  for (const auto& [preferred, width, bits] : std::vector<std::tuple<int, int, int>>{
-           {32, 32, 8}, {16, 16, 1}, {20, 16, 1}, {64, 48, 1}}) {
+  for (const auto& [preferred, width, bits] :
+       std::vector<std::tuple<int, int, int>>{{32, 32, 8}, {16, 16, 1}, {20, 16, 1}, {64, 48, 1}}) {
     std::string error;
     const auto image = parsed->GroupCursor(7, &error, 0, preferred);
     ASSERT_TRUE(image) << error;
@@ -559,12 +571,14 @@ TEST(PeResourcesFixture, GroupTakesTheClosestWidthThenTheDeepestImage) {
 
 TEST(PeResourcesFixture, ColourImagesOfEveryDepth) {
   // A 3 x 2 icon: the top-left pixel transparent, the others opaque in three colours.
-  const std::vector<uint32_t> colours = {0x00000000, 0x00FF0000, 0x0000FF00, 0x000000FF, 0x00808080, 0x00FFFFFF};
+  const std::vector<uint32_t> colours = {0x00000000, 0x00FF0000, 0x0000FF00,
+                                         0x000000FF, 0x00808080, 0x00FFFFFF};
   struct Case {
     int bits;
     bool use_alpha;
   };
-  for (const Case& c : {Case{4, false}, Case{8, false}, Case{24, false}, Case{32, false}, Case{32, true}}) {
+  for (const Case& c :
+       {Case{4, false}, Case{8, false}, Case{24, false}, Case{32, false}, Case{32, true}}) {
     SCOPED_TRACE(c.bits);
     ImageSpec spec;
     spec.width = 3;
@@ -577,8 +591,9 @@ TEST(PeResourcesFixture, ColourImagesOfEveryDepth) {
       return colours[index] | (c.use_alpha && index != 0 ? 0x80000000u : 0u);
     };
     spec.and_bit = [](int x, int y) { return x == 0 && y == 0; };
-    const Fixture pe = BuildPe({{Id(kResourceIcon), Id(5), 1033, ImageBytes(spec)},
-                                {Id(kResourceGroupIcon), Id(9), 1033, GroupBytes(false, {{3, 2, c.bits, 5}})}});
+    const Fixture pe =
+        BuildPe({{Id(kResourceIcon), Id(5), 1033, ImageBytes(spec)},
+                 {Id(kResourceGroupIcon), Id(9), 1033, GroupBytes(false, {{3, 2, c.bits, 5}})}});
     const auto parsed = PeResources::Parse(pe.bytes, nullptr);
     ASSERT_TRUE(parsed);
     std::string error;
@@ -606,7 +621,8 @@ TEST(PeResourcesFixture, DamagedFilesAreRejectedWithTheirReason) {
     b[at + 1] = static_cast<uint8_t>(v >> 8);
   };
   auto data_at = [&](const Bytes& b, size_t entry) {
-    const uint32_t rva = b[entry] | b[entry + 1] << 8 | b[entry + 2] << 16 | uint32_t{b[entry + 3]} << 24;
+    const uint32_t rva =
+        b[entry] | b[entry + 1] << 8 | b[entry + 2] << 16 | uint32_t{b[entry + 3]} << 24;
     return static_cast<size_t>(rva - kSectionAddress + good.tree_offset);
   };
   const size_t cursor_image = data_at(good.bytes, good.data_entries[0]);
@@ -620,36 +636,79 @@ TEST(PeResourcesFixture, DamagedFilesAreRejectedWithTheirReason) {
   };
   const std::vector<Damage> damages = {
       {"no MZ", [](Bytes& b) { b[0] = 'X'; }, "not a PE file: no MZ header", ""},
-      {"PE header past the end", [&](Bytes& b) { put32(b, 0x3C, 0xFFFFFFF0); }, "not a PE file: no PE header", ""},
+      {"PE header past the end", [&](Bytes& b) { put32(b, 0x3C, 0xFFFFFFF0); },
+       "not a PE file: no PE header", ""},
       {"empty file", [](Bytes& b) { b.clear(); }, "not a PE file: no MZ header", ""},
-      {"optional header huge", [&](Bytes& b) { put16(b, pe + 20, 0xFFFF); }, "PE header truncated", ""},
-      {"unknown optional header", [&](Bytes& b) { put16(b, good.optional_offset, 0x107); }, "PE optional header of unknown kind", ""},
-      {"optional header too short", [&](Bytes& b) { put16(b, pe + 20, 40); }, "PE optional header too short", ""},
-      {"countless sections", [&](Bytes& b) { put16(b, pe + 6, 0xFFFF); }, "PE section table truncated", ""},
-      {"resource address in no section", [&](Bytes& b) { put32(b, good.optional_offset + 96 + 16, 0x90000); }, "resource directory lies outside the file", ""},
-      {"section raw data past the end", [&](Bytes& b) { put32(b, sections + 20, 0x7FFFFF00); }, "resource directory lies outside the file", ""},
-      {"section cut short", [&](Bytes& b) { put32(b, sections + 16, 0x40); }, "resource directory outside its section", ""},
-      {"root lists 65535 x 2 entries", [&](Bytes& b) { put16(b, root + 12, 0xFFFF); put16(b, root + 14, 0xFFFF); }, "resource tree has more entries than its section holds", ""},
-      {"type directory points back to the root", [&](Bytes& b) { put32(b, root + 20, 0x80000000u); }, "resource tree revisits a directory", ""},
-      {"type directory past the end", [&](Bytes& b) { put32(b, root + 20, 0x8FFFFFF0u); }, "resource directory outside its section", ""},
-      {"data at the type level", [&](Bytes& b) { put32(b, root + 20, 0x10); }, "resource tree is not three levels deep", ""},
-      {"name string past the end", [&](Bytes& b) { put32(b, root + 16, 0xFFFFFF00u); }, "resource name outside its section", ""},
-      {"data entry outside the section", [&](Bytes& b) { put32(b, group_data, 0x7FFF0000); }, "resource data lies outside the file", ""},
-      {"data size huge", [&](Bytes& b) { put32(b, group_data + 4, 0xFFFFFFF0); }, "resource data lies outside the file", ""},
-      {"group of no image", [&](Bytes& b) { put16(b, group + 4, 0); }, "", "group directory lists no image"},
-      {"group of many images", [&](Bytes& b) { put16(b, group + 4, 500); }, "", "group directory truncated"},
-      {"icon kind in a cursor group", [&](Bytes& b) { put16(b, group + 2, 1); }, "", "group directory has a wrong header"},
-      {"group names a missing image", [&](Bytes& b) { put16(b, group + 6 + 12, 2); }, "", "cursor group 101 names a missing image 2"},
-      {"image of 16 bits", [&](Bytes& b) { put16(b, cursor_image + 4 + 14, 16); }, "", "images of 16 bits per pixel are not supported"},
-      {"image compressed", [&](Bytes& b) { put32(b, cursor_image + 4 + 16, 1); }, "", "image header is not that of a cursor or icon"},
-      {"image of odd height", [&](Bytes& b) { put32(b, cursor_image + 4 + 8, 11); }, "", "image header is not that of a cursor or icon"},
-      {"image too wide", [&](Bytes& b) { put32(b, cursor_image + 4 + 4, 100000); }, "", "image header is not that of a cursor or icon"},
-      {"image of negative height", [&](Bytes& b) { put32(b, cursor_image + 4 + 8, 0xFFFFFFF4); }, "", "image header is not that of a cursor or icon"},
-      {"image header says huge", [&](Bytes& b) { put32(b, cursor_image + 4, 0x7FFFFFFF); }, "", "image data truncated"},
-      {"palette too large", [&](Bytes& b) { put32(b, cursor_image + 4 + 32, 3); }, "", "image palette too large"},
-      {"hot spot outside", [&](Bytes& b) { put16(b, cursor_image, 4); }, "", "hot spot lies outside the image"},
-      {"image cut short", [&](Bytes& b) { put32(b, good.data_entries[0] + 4, 50); }, "", "image data truncated"},
-      {"PNG image", [&](Bytes& b) { b[cursor_image + 4] = 0x89; b[cursor_image + 5] = 'P'; b[cursor_image + 6] = 'N'; b[cursor_image + 7] = 'G'; }, "", "PNG-compressed images are not supported"},
+      {"optional header huge", [&](Bytes& b) { put16(b, pe + 20, 0xFFFF); }, "PE header truncated",
+       ""},
+      {"unknown optional header", [&](Bytes& b) { put16(b, good.optional_offset, 0x107); },
+       "PE optional header of unknown kind", ""},
+      {"optional header too short", [&](Bytes& b) { put16(b, pe + 20, 40); },
+       "PE optional header too short", ""},
+      {"sections past the end", [&](Bytes& b) { put16(b, pe + 6, 96); },
+       "PE section table truncated", ""},
+      {"countless sections", [&](Bytes& b) { put16(b, pe + 6, 0xFFFF); },
+       "PE file has more than 96 sections", ""},
+      {"resource address in no section",
+       [&](Bytes& b) { put32(b, good.optional_offset + 96 + 16, 0x90000); },
+       "resource directory lies outside the file", ""},
+      {"section raw data past the end", [&](Bytes& b) { put32(b, sections + 20, 0x7FFFFF00); },
+       "resource directory lies outside the file", ""},
+      {"section cut short", [&](Bytes& b) { put32(b, sections + 16, 0x40); },
+       "resource directory outside its section", ""},
+      {"root lists 65535 x 2 entries",
+       [&](Bytes& b) {
+         put16(b, root + 12, 0xFFFF);
+         put16(b, root + 14, 0xFFFF);
+       },
+       "resource tree has more entries than its section holds", ""},
+      {"type directory points back to the root",
+       [&](Bytes& b) { put32(b, root + 20, 0x80000000u); }, "resource tree revisits a directory",
+       ""},
+      {"type directory past the end", [&](Bytes& b) { put32(b, root + 20, 0x8FFFFFF0u); },
+       "resource directory outside its section", ""},
+      {"data at the type level", [&](Bytes& b) { put32(b, root + 20, 0x10); },
+       "resource tree is not three levels deep", ""},
+      {"name string past the end", [&](Bytes& b) { put32(b, root + 16, 0xFFFFFF00u); },
+       "resource name outside its section", ""},
+      {"data entry outside the section", [&](Bytes& b) { put32(b, group_data, 0x7FFF0000); },
+       "resource data lies outside the file", ""},
+      {"data size huge", [&](Bytes& b) { put32(b, group_data + 4, 0xFFFFFFF0); },
+       "resource data lies outside the file", ""},
+      {"group of no image", [&](Bytes& b) { put16(b, group + 4, 0); }, "",
+       "group directory lists no image"},
+      {"group of many images", [&](Bytes& b) { put16(b, group + 4, 500); }, "",
+       "group directory truncated"},
+      {"icon kind in a cursor group", [&](Bytes& b) { put16(b, group + 2, 1); }, "",
+       "group directory has a wrong header"},
+      {"group names a missing image", [&](Bytes& b) { put16(b, group + 6 + 12, 2); }, "",
+       "cursor group 101 names a missing image 2"},
+      {"image of 16 bits", [&](Bytes& b) { put16(b, cursor_image + 4 + 14, 16); }, "",
+       "images of 16 bits per pixel are not supported"},
+      {"image compressed", [&](Bytes& b) { put32(b, cursor_image + 4 + 16, 1); }, "",
+       "image header is not that of a cursor or icon"},
+      {"image of odd height", [&](Bytes& b) { put32(b, cursor_image + 4 + 8, 11); }, "",
+       "image header is not that of a cursor or icon"},
+      {"image too wide", [&](Bytes& b) { put32(b, cursor_image + 4 + 4, 100000); }, "",
+       "image header is not that of a cursor or icon"},
+      {"image of negative height", [&](Bytes& b) { put32(b, cursor_image + 4 + 8, 0xFFFFFFF4); },
+       "", "image header is not that of a cursor or icon"},
+      {"image header says huge", [&](Bytes& b) { put32(b, cursor_image + 4, 0x7FFFFFFF); }, "",
+       "image data truncated"},
+      {"palette too large", [&](Bytes& b) { put32(b, cursor_image + 4 + 32, 3); }, "",
+       "image palette too large"},
+      {"hot spot outside", [&](Bytes& b) { put16(b, cursor_image, 4); }, "",
+       "hot spot lies outside the image"},
+      {"image cut short", [&](Bytes& b) { put32(b, good.data_entries[0] + 4, 50); }, "",
+       "image data truncated"},
+      {"PNG image",
+       [&](Bytes& b) {
+         b[cursor_image + 4] = 0x89;
+         b[cursor_image + 5] = 'P';
+         b[cursor_image + 6] = 'N';
+         b[cursor_image + 7] = 'G';
+       },
+       "", "PNG-compressed images are not supported"},
   };
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.what);
@@ -666,6 +725,32 @@ TEST(PeResourcesFixture, DamagedFilesAreRejectedWithTheirReason) {
     EXPECT_FALSE(parsed->GroupCursor(101, &error));
     EXPECT_EQ(error, damage.cursor_error);
   }
+}
+
+// Sixty names that all point at one long string would make the walk read far more than the
+// file holds; the reader stops once the names outgrow the tree.
+TEST(PeResourcesFixture, NamesSharingOneLongStringAreRejected) {
+  std::vector<FixtureResource> resources;
+  for (int i = 0; i < 60; ++i)
+    resources.push_back({Id(10),
+                         Named(std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i)),
+                         0,
+                         {1}});
+  Fixture pe = BuildPe(resources);
+  ASSERT_TRUE(PeResources::Parse(pe.bytes, nullptr));
+  const size_t type_directory = pe.tree_offset + 16 + 8;
+  const size_t first_name_field = type_directory + 16;
+  const uint32_t name_field = pe.bytes[first_name_field] | pe.bytes[first_name_field + 1] << 8 |
+                              pe.bytes[first_name_field + 2] << 16 |
+                              uint32_t{pe.bytes[first_name_field + 3]} << 24;
+  for (int i = 1; i < 60; ++i) {
+    for (int b = 0; b < 4; ++b)
+      pe.bytes[first_name_field + 8 * i + b] = static_cast<uint8_t>(name_field >> (8 * b));
+  }
+  pe.bytes[pe.tree_offset + (name_field & 0x7FFFFFFF)] = 100;  // the shared string's length
+  std::string error;
+  EXPECT_FALSE(PeResources::Parse(pe.bytes, &error));
+  EXPECT_EQ(error, "resource names take more bytes than their section holds");
 }
 
 TEST(PeResourcesFixture, FileWithoutResourcesHasNone) {
