@@ -35,7 +35,9 @@ struct ResourceEntry {
 // A cursor or icon image in the order people read it: rows from top to bottom, each mask row
 // (width + 7) / 8 bytes with the leftmost pixel in the highest bit. A pixel is transparent when
 // its AND bit is 1 and its XOR bit 0; black (AND 0, XOR 0); white (AND 0, XOR 1); AND 1 with
-// XOR 1 inverts the screen.
+// XOR 1 inverts the screen. A 1-bit image is drawn through its masks alone, whatever its palette
+// says, as monochrome cursors are. Images of 1, 4 and 8 bits (with a palette) and of 24 and 32
+// bits are read; other depths, compressed bitmaps and PNG images are refused.
 struct CursorImage {
   int width = 0;
   int height = 0;
@@ -60,6 +62,7 @@ class PeResources {
  public:
   // Reads the headers and the whole resource tree. A file without a resource directory has no
   // resources; a file whose headers or tree are damaged gives nullopt and the reason in error.
+  // The entries point into the given bytes, which must outlive the result.
   static std::optional<PeResources> Parse(std::span<const uint8_t> file, std::string* error);
 
   const std::vector<ResourceEntry>& entries() const { return entries_; }
