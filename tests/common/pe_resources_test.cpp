@@ -173,7 +173,7 @@ Fixture BuildPe(const std::vector<FixtureResource>& resources, bool pe32_plus = 
 // An image resource: hot spot words for cursors, a bitmap header, palette, XOR and AND bitmaps.
 // value(x, y) is the pixel's XOR value (bit, palette index or colour), and_bit(x, y) its AND bit;
 // rows are given from the top and stored from the bottom, as bitmaps do.
-struct ImageSpec {
+struct ImageLayout {
   int width = 32;
   int height = 32;
   int bits_per_pixel = 1;
@@ -201,37 +201,37 @@ void PutRows(ByteWriter& w, int width, int height, int bits,
   }
 }
 
-Bytes ImageBytes(const ImageSpec& spec) {
+Bytes ImageBytes(const ImageLayout& layout) {
   ByteWriter w;
-  if (spec.hotspot) {
-    w.U16LE(static_cast<uint16_t>(spec.hotspot->first));
-    w.U16LE(static_cast<uint16_t>(spec.hotspot->second));
+  if (layout.hotspot) {
+    w.U16LE(static_cast<uint16_t>(layout.hotspot->first));
+    w.U16LE(static_cast<uint16_t>(layout.hotspot->second));
   }
   w.U32LE(40);
-  w.U32LE(static_cast<uint32_t>(spec.width));
-  w.U32LE(static_cast<uint32_t>(2 * spec.height));
+  w.U32LE(static_cast<uint32_t>(layout.width));
+  w.U32LE(static_cast<uint32_t>(2 * layout.height));
   w.U16LE(1);
-  w.U16LE(static_cast<uint16_t>(spec.bits_per_pixel));
+  w.U16LE(static_cast<uint16_t>(layout.bits_per_pixel));
   w.Zeros(16);
-  w.U32LE(static_cast<uint32_t>(spec.palette.size()));
+  w.U32LE(static_cast<uint32_t>(layout.palette.size()));
   w.U32LE(0);
-  for (uint32_t colour : spec.palette) w.U32LE(colour);
-  PutRows(w, spec.width, spec.height, spec.bits_per_pixel, spec.value);
-  PutRows(w, spec.width, spec.height, 1,
-          [&](int x, int y) { return spec.and_bit(x, y) ? 1u : 0u; });
+  for (uint32_t colour : layout.palette) w.U32LE(colour);
+  PutRows(w, layout.width, layout.height, layout.bits_per_pixel, layout.value);
+  PutRows(w, layout.width, layout.height, 1,
+          [&](int x, int y) { return layout.and_bit(x, y) ? 1u : 0u; });
   return w.bytes();
 }
 
 // A monochrome cursor image from art rows ('.' transparent, '#' black, 'o' white).
 Bytes ArtCursor(const std::vector<std::string>& rows, int hot_x, int hot_y) {
-  ImageSpec spec;
-  spec.width = static_cast<int>(rows.front().size());
-  spec.height = static_cast<int>(rows.size());
-  spec.hotspot = {hot_x, hot_y};
-  spec.palette = {0x000000, 0xFFFFFF};
-  spec.value = [&rows](int x, int y) { return rows[y][x] == 'o' ? 1u : 0u; };
-  spec.and_bit = [&rows](int x, int y) { return rows[y][x] == '.'; };
-  return ImageBytes(spec);
+  ImageLayout layout;
+  layout.width = static_cast<int>(rows.front().size());
+  layout.height = static_cast<int>(rows.size());
+  layout.hotspot = {hot_x, hot_y};
+  layout.palette = {0x000000, 0xFFFFFF};
+  layout.value = [&rows](int x, int y) { return rows[y][x] == 'o' ? 1u : 0u; };
+  layout.and_bit = [&rows](int x, int y) { return rows[y][x] == '.'; };
+  return ImageBytes(layout);
 }
 
 struct Member {
@@ -540,13 +540,13 @@ TEST(PeResourcesFixture, NamedTypesAndNamesAreListed) {
 
 TEST(PeResourcesFixture, GroupTakesTheClosestWidthThenTheDeepestImage) {
   auto mono = [](int size) {
-    ImageSpec spec;
-    spec.width = spec.height = size;
-    spec.hotspot = {0, 0};
-    spec.palette = {0, 0xFFFFFF};
-    return ImageBytes(spec);
+    ImageLayout layout;
+    layout.width = layout.height = size;
+    layout.hotspot = {0, 0};
+    layout.palette = {0, 0xFFFFFF};
+    return ImageBytes(layout);
   };
-  ImageSpec deep;
+  ImageLayout deep;
   deep.hotspot = {1, 2};
   deep.bits_per_pixel = 8;
   deep.palette.assign(256, 0x123456);
@@ -580,19 +580,19 @@ TEST(PeResourcesFixture, ColourImagesOfEveryDepth) {
   for (const Case& c :
        {Case{4, false}, Case{8, false}, Case{24, false}, Case{32, false}, Case{32, true}}) {
     SCOPED_TRACE(c.bits);
-    ImageSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.bits_per_pixel = c.bits;
-    if (c.bits <= 8) spec.palette = colours;
-    spec.value = [&](int x, int y) {
+    ImageLayout layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.bits_per_pixel = c.bits;
+    if (c.bits <= 8) layout.palette = colours;
+    layout.value = [&](int x, int y) {
       const uint32_t index = static_cast<uint32_t>(y * 3 + x);
       if (c.bits <= 8) return index;
       return colours[index] | (c.use_alpha && index != 0 ? 0x80000000u : 0u);
     };
-    spec.and_bit = [](int x, int y) { return x == 0 && y == 0; };
+    layout.and_bit = [](int x, int y) { return x == 0 && y == 0; };
     const Fixture pe =
-        BuildPe({{Id(kResourceIcon), Id(5), 1033, ImageBytes(spec)},
+        BuildPe({{Id(kResourceIcon), Id(5), 1033, ImageBytes(layout)},
                  {Id(kResourceGroupIcon), Id(9), 1033, GroupBytes(false, {{3, 2, c.bits, 5}})}});
     const auto parsed = PeResources::Parse(pe.bytes, nullptr);
     ASSERT_TRUE(parsed);

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks the built cursor library with tools that share no code with ours: wrestool (icoutils)
 lists and extracts its resources, and pefile reads its headers, resources and hot spots. The hot
-spots below are the published table of the cursor set, written down here independently of the art.
+spots below are the cursor set's table, written down here apart from the art.
 
 usage: check_glint.py GLINT_DLL
 """
