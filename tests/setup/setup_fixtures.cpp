@@ -83,7 +83,7 @@ std::vector<std::string> ArchiveParts(const std::vector<std::string>& names,
 std::string ImplodedAiai() { return std::string("\x00\x04\x82\x24\x25\x8f\x80\x7f", 8); }
 
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-               const std::filesystem::path& output_file) {
+               const std::filesystem::path& output_file, const std::filesystem::path& working_folder) {
   std::vector<std::string> words{program.string()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -93,6 +93,7 @@ int RunProgram(const std::filesystem::path& program, const std::vector<std::stri
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (!working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
   pid_t pid = 0;
   int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

@@ -35,9 +35,10 @@ std::vector<std::string> ArchiveParts(const std::vector<std::string>& names,
 std::string ImplodedAiai();
 inline constexpr const char* kAiaiText = "AIAIAIAIAIAIA";
 
-// Runs a program with arguments, standard output to a file; returns its exit status.
+// Runs a program with arguments, standard output to a file, in the given working folder (the
+// test's own when empty); returns its exit status.
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-               const std::filesystem::path& output_file);
+               const std::filesystem::path& output_file, const std::filesystem::path& working_folder = {});
 
 // Every regular file and symbolic link below a folder as "path size" lines in name order.
 std::string TreeListing(const std::filesystem::path& folder);
