@@ -102,6 +102,15 @@ bool DecodeInto(ReadState& state, Picture& picture) {
     return false;
   }
   png_set_read_fn(png, &state, ReadFromMemory);
+  // Only the header, palette and pixels matter: compressed text and colour profiles are skipped
+  // unread, and no chunk may make libpng allocate much.
+  static constexpr png_byte kSkipped[] = {'i', 'C', 'C', 'P', '\0', 'z', 'T', 'X', 't', '\0',
+                                          'i', 'T', 'X', 't', '\0', 't', 'E', 'X', 't', '\0',
+                                          's', 'P', 'L', 'T', '\0', 'e', 'X', 'I', 'f', '\0'};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 6);
+  png_set_user_limits(png, kPictureWidth, kPictureHeight);
+  png_set_chunk_malloc_max(png, 1u << 20);
   png_read_info(png, info);
   if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) png_error(png, "not an indexed PNG");
   if (png_get_image_width(png, info) != kPictureWidth || png_get_image_height(png, info) != kPictureHeight) {

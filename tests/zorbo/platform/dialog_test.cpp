@@ -129,7 +129,9 @@ TEST(Dialog, LongTextStaysInsideThePicture) {
     for (int y = 0; y < kPictureHeight; ++y) {
       for (int x = 0; x < kPictureWidth; ++x) {
         const bool inside = x >= frame.left && x < frame.right && y >= frame.top && y < frame.bottom;
-        if (!inside) ASSERT_EQ(pixels[static_cast<size_t>(y * kPictureWidth + x)], 0x123456u) << x << "," << y;
+        if (!inside) {
+          ASSERT_EQ(pixels[static_cast<size_t>(y * kPictureWidth + x)], 0x123456u) << x << "," << y;
+        }
       }
     }
   }

@@ -1,4 +1,4 @@
-// The SDL platform on SDL's offscreen video driver, so it runs without a display: SDL's events
+// The SDL platform on SDL's dummy video driver, so it runs without a display: SDL's events
 // become ours, the modal dialogs answer the keys they are given, and the window shows the
 // picture magnified and centred.
 #include "zorbo/platform/sdl/sdl_platform.h"
@@ -19,12 +19,12 @@ namespace {
 class SdlPlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     try {
       platform_ = MakeSdlPlatform("test");
     } catch (const PlatformError& error) {
-      GTEST_SKIP() << "no offscreen video: " << error.what();
+      GTEST_SKIP() << "no dummy video: " << error.what();
     }
     layout_ = {WindowMode::Windowed, {1280, 960}, 2, 2};
     platform_->ApplyWindowLayout(layout_);

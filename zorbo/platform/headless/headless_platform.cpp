@@ -52,6 +52,10 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
 
 void HeadlessPlatform::Present(const Picture& picture, std::span<const Rect> dirty) {
   ++presents_;
+  // Showing a picture takes time on any real display. Giving it a fixed cost keeps loops that
+  // measure the display against the clock (the video speed test) finite and their results the
+  // same on every run.
+  clock_ms_ += kPresentCostMs;
   shown_.palette = picture.palette;
   if (dirty.empty()) {
     shown_.pixels = picture.pixels;

@@ -1,7 +1,8 @@
 // The platform without a display, for tests, benchmarks and CI: a virtual clock, input from an
 // events file, dialog answers from an answers file, and the shown picture kept for screenshots.
 //
-// The clock starts at 0 and moves only when SleepMs is called, so a run is the same every time.
+// The clock starts at 0 and moves only when SleepMs is called or a picture is presented, so a run is
+// the same every time.
 // The window is a record in memory: the layout last applied, the title, focus, activation and
 // minimised state, changed only by scripted events. Present keeps the picture as the window
 // would show it: only the dirty rectangles are taken over, the palette always (a palette change
@@ -19,6 +20,9 @@
 #include "zorbo/platform/scripted_input.h"
 
 namespace zorbo {
+
+// Every present moves the virtual clock on by this much.
+inline constexpr uint64_t kPresentCostMs = 1;
 
 struct HeadlessOptions {
   Size screen{1280, 1024};

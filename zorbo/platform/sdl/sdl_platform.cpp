@@ -152,7 +152,8 @@ SdlPlatform::~SdlPlatform() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The platform owns SDL for the whole program.
+  SDL_Quit();
 }
 
 Size SdlPlatform::ScreenSize() const {
