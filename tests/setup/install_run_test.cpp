@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <fstream>
+
 #include "setup/progress.h"
+#include "setup/version_info.h"
 #include "tests/setup/run_fixture.h"
 #include "tests/setup/setup_fixtures.h"
 
@@ -82,6 +85,24 @@ TEST(InstallRun, OverwriteRules) {
     f.Run(kHeader + "FILE A.DAT OVERWRITE=" + c.rule + "\n", "overwrite = no\n");
     EXPECT_EQ(f.temp.Read("root/drive_c/GAME/A.DAT"), c.expected) << c.rule << " " << c.age_seconds;
   }
+}
+
+TEST(InstallRun, NewComparesLibraryVersionsAsText) {
+  RunFixture f;
+  std::ifstream v2(fs::path(SETUP_VERSION_DLLS) / "v2.dll", std::ios::binary);
+  std::ifstream v10(fs::path(SETUP_VERSION_DLLS) / "v10.dll", std::ios::binary);
+  std::ostringstream v2_bytes, v10_bytes;
+  v2_bytes << v2.rdbuf();
+  v10_bytes << v10.rdbuf();
+  const std::string& theirs = v2_bytes.str();
+  auto version = setup::FileVersionString(std::span(reinterpret_cast<const uint8_t*>(theirs.data()), theirs.size()));
+  EXPECT_EQ(version.value_or("none"), "2.0");
+  f.temp.Write("disk1/ZORBO.DLL", theirs);
+  fs::path existing = f.temp.Write("root/drive_c/GAME/ZORBO.DLL", v10_bytes.str());
+  // The installed copy is newer by date, which alone would keep it; "2.0" is greater than "10.0".
+  fs::last_write_time(existing, fs::last_write_time(f.disk / "ZORBO.DLL") + std::chrono::hours(24));
+  f.Run(kHeader + "FILE ZORBO.DLL OVERWRITE=NEW\n", "");
+  EXPECT_EQ(f.temp.Read("root/drive_c/GAME/ZORBO.DLL"), theirs);
 }
 
 TEST(InstallRun, ADamagedArchiveStopsWithADiskMessageAndLogsNothingOfIt) {
