@@ -3,4 +3,5 @@
 qm_library(setup_archive
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/explode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/archive.cpp
   DEPS common)

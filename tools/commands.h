@@ -16,5 +16,8 @@ struct Command {
 
 int RunPack(Arguments arguments);  // pack MANIFEST OUTDIR: the index and data files of a game
 int RunDump(Arguments arguments);  // dump FILE: block tree and index tables
+int RunArc(Arguments arguments);      // arc create|list|extract: setup's installer archives
+int RunImplode(Arguments arguments);  // implode [--ascii] [--dict N] IN OUT: one packed stream
+int RunExplode(Arguments arguments);  // explode IN OUT: unpack one stream
 
 }  // namespace rktool
