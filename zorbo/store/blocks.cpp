@@ -13,6 +13,8 @@ namespace {
 
 using common::kBlockHeaderSize;
 
+constexpr size_t kNoBlock = SIZE_MAX;
+
 [[noreturn]] void IllegalLength(common::BlockId id, int32_t room, uint32_t length) {
   ReportError("'%s' Not found in %03d... illegal block len %ld", blockIdText(id).c_str(), room,
               static_cast<long>(static_cast<int32_t>(length)));
@@ -41,9 +43,12 @@ uint8_t* FindBlockWith(BlockCursor& cursor, common::BlockId id, uint8_t* parent,
     const uint32_t length = common::ReadBlockLength(parent);
     cursor.parent = parent;
     cursor.end = length < kBlockHeaderSize ? kBlockHeaderSize : length;
+    cursor.current = kNoBlock;
     return Search(cursor, id, kBlockHeaderSize, room);
   }
-  if (cursor.parent == nullptr) return nullptr;
+  // Continuing after a failed search in a new parent finds nothing rather than reading from a
+  // block of the old one.
+  if (cursor.parent == nullptr || cursor.current == kNoBlock) return nullptr;
   const size_t next = cursor.current + common::ReadBlockLength(cursor.parent + cursor.current);
   return Search(cursor, id, next, room);
 }

@@ -40,6 +40,10 @@ TEST(FindBlock, DuplicateIdsContinueInOrderThenStop) {
   EXPECT_EQ(FindBlockWith(cursor, MakeBlockId("AAAA"), nullptr, 1), nullptr);
   // The search for the last child starts over with the parent.
   EXPECT_EQ(Id(FindBlockWith(cursor, MakeBlockId("CCCC"), parent.data(), 1)), "CCCC");
+  // After a failed search in another (smaller) parent, continuing finds nothing.
+  Bytes small = MakeContainer("OBCD", std::vector<Bytes>{Leaf("VERB", 1)});
+  EXPECT_EQ(FindBlockWith(cursor, MakeBlockId("CCCC"), small.data(), 1), nullptr);
+  EXPECT_EQ(FindBlockWith(cursor, MakeBlockId("CCCC"), nullptr, 1), nullptr);
 }
 
 TEST(FindBlock, TwoCursorsWalkIndependently) {

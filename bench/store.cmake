@@ -1,0 +1,1 @@
+qm_bench(store SOURCES store_bench.cpp DEPS zorbo_store rkwriters)

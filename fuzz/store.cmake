@@ -1,0 +1,4 @@
+# The resource store's readers: the index file, the block walker and glob loading.
+qm_fuzz(store_index store_index_fuzz.cpp DEPS zorbo_store)
+qm_fuzz(store_blocks store_blocks_fuzz.cpp DEPS zorbo_store)
+qm_fuzz(store_load store_load_fuzz.cpp DEPS zorbo_store rkwriters)
