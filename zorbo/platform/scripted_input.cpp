@@ -16,7 +16,7 @@ const char* const kScriptedInputHelp =
     "the time on the virtual clock (never decreasing) from which the event is delivered and\n"
     "positions are picture coordinates (0..639, 0..479):\n"
     "  move X Y                       the mouse moves\n"
-    "  down left|right|middle X Y     a button is pressed\n"
+    "  down left|right|middle X Y     a button is pressed (the mouse moves there first)\n"
     "  up left|right|middle           a button is released where the mouse is\n"
     "  click left|right|middle X Y    press and release\n"
     "  char C                         one character, or #N for code N (char #13 is Enter)\n"

@@ -5,7 +5,8 @@
 // Positions are picture coordinates (0..639, 0..479); the platform turns them into window
 // coordinates with the current layout, so the shell's mapping gives them back. Events:
 //   move X Y                       the mouse moves
-//   down left|right|middle X Y     a button is pressed at X Y
+//   down left|right|middle X Y     a button is pressed at X Y (when the mouse is elsewhere, a
+//                                  move to X Y is delivered first, as a real mouse gets there)
 //   up left|right|middle           a button is released where the mouse is
 //   click left|right|middle X Y    down and up at the same time
 //   char C                         one character: a single printable character, or #N for the

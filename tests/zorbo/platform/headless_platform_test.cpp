@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "zorbo/platform/window_layout.h"
 
@@ -61,8 +62,13 @@ TEST(HeadlessPlatform, PositionsAreMappedWithTheLayoutInForceAtDelivery) {
   const WindowLayout zoomed{WindowMode::FullScreen, {1280, 1024}, 2, 2};
   platform->ApplyWindowLayout(zoomed);
   platform->SleepMs(10);
+  auto move_there = platform->PollEvent();  // the mouse goes where the button is pressed
   auto down = platform->PollEvent();
-  ASSERT_TRUE(down);
+  ASSERT_TRUE(move_there && down);
+  EXPECT_EQ(move_there->type, EventType::MouseMove);
+  EXPECT_EQ(down->type, EventType::ButtonDown);
+  EXPECT_EQ(move_there->x, down->x);
+  EXPECT_EQ(move_there->y, down->y);
   int x = 0;
   int y = 0;
   ClientToPicture(zoomed, down->x, down->y, x, y);
@@ -74,6 +80,13 @@ TEST(HeadlessPlatform, PositionsAreMappedWithTheLayoutInForceAtDelivery) {
   EXPECT_EQ(up->type, EventType::ButtonUp);
   EXPECT_EQ(up->x, down->x);  // released where the mouse is
   EXPECT_EQ(up->y, down->y);
+}
+
+TEST(HeadlessPlatform, APressWhereTheMouseIsComesWithoutAMove) {
+  auto platform = Make("0 move 5 6\n0 click left 5 6\n");
+  std::vector<EventType> types;
+  while (auto event = platform->PollEvent()) types.push_back(event->type);
+  EXPECT_EQ(types, (std::vector<EventType>{EventType::MouseMove, EventType::ButtonDown, EventType::ButtonUp}));
 }
 
 TEST(HeadlessPlatform, WindowStateFollowsDeliveredEvents) {

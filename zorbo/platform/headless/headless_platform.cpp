@@ -93,6 +93,7 @@ void HeadlessPlatform::ComposeLastPicture() {
 std::optional<Event> HeadlessPlatform::PollEvent() {
   while (!events_.empty() && events_.front().time_ms <= clock_ms_) {
     const ScriptedEvent scripted = events_.front();
+    if (const auto move = MoveBeforePress(scripted)) return move;
     events_.pop_front();
     if (scripted.is_hold) {
       (scripted.modifier == Modifier::Shift ? shift_held_ : control_held_) = scripted.held;
@@ -103,6 +104,21 @@ std::optional<Event> HeadlessPlatform::PollEvent() {
     return event;
   }
   return std::nullopt;
+}
+
+// A real mouse is at the place where a button goes down: when a press lies elsewhere, the mouse
+// moves there first (and the press stays queued for the next poll).
+std::optional<Event> HeadlessPlatform::MoveBeforePress(const ScriptedEvent& scripted) {
+  if (scripted.event.type != EventType::ButtonDown || scripted.position != ScriptedPosition::Picture) {
+    return std::nullopt;
+  }
+  Event move;
+  move.type = EventType::MouseMove;
+  PictureToClient(layout_, scripted.event.x, scripted.event.y, move.x, move.y);
+  if (move.x == mouse_x_ && move.y == mouse_y_) return std::nullopt;
+  mouse_x_ = move.x;
+  mouse_y_ = move.y;
+  return move;
 }
 
 // Gives the event its window position and lets it change the window's state.

@@ -85,6 +85,7 @@ class HeadlessPlatform final : public Platform {
  private:
   std::ostream& Log() const;
   const ScriptedAnswer* NextAnswer(DialogKind kind);
+  std::optional<Event> MoveBeforePress(const ScriptedEvent& scripted);
   void Deliver(const ScriptedEvent& scripted, Event& event);
   void ComposeLastPicture();
 

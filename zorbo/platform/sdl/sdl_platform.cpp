@@ -360,6 +360,8 @@ std::optional<DialogInput> SdlPlatform::ToDialogInput(const SDL_Event& sdl) cons
 // The modal loop: the dialog is drawn over the picture as it was when the dialog opened, and the
 // window keeps repainting; no engine frame runs until a button closes the dialog.
 int SdlPlatform::RunDialog(Dialog& dialog) {
+  // A problem found during start-up is shown before the game shows its window.
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) SDL_ShowWindow(window_);
   std::vector<ScreenPixel> frozen(static_cast<size_t>(kPictureWidth) * kPictureHeight);
   if (lut_valid_) ConvertRect(*shown_, lut_, kWholePicture, frozen.data(), kPictureWidth * sizeof(ScreenPixel));
   std::vector<ScreenPixel> canvas_pixels;
