@@ -1,0 +1,3 @@
+# The setup program's readers of outside data: install scripts and the store attached to the program.
+qm_fuzz(setup_script ${CMAKE_CURRENT_LIST_DIR}/setup_script_fuzz.cpp DEPS setup_core)
+qm_fuzz(setup_store ${CMAKE_CURRENT_LIST_DIR}/setup_store_fuzz.cpp DEPS setup_core)
