@@ -80,6 +80,10 @@ bool InstallRun::StartUp(const CommandLine& command_line) {
   }
   source_dir_ = StripTrailingSlash(root_.MapHostFolder(fs::canonical(folder, ec)));
   while (!source_dir_.empty() && source_dir_.back() == '\\') source_dir_.pop_back();
+  if (source_dir_.size() < 2) {  // no drive letter was free for the source folder
+    Warn(plan_.Prompt(PromptId::BadDir));
+    return false;
+  }
   source_drive_ = Upper(source_dir_.substr(0, 1))[0];
   script_path_ = source_dir_ + "\\" + script_host.filename().string();
   const common::DriveMapping* drive_a = root_.Drive('A');
