@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "common/win_path.h"
+#include "zorbo/display/display_state.h"
 #include "zorbo/platform/platform.h"
 #include "zorbo/script/script_state.h"
 #include "zorbo/shell/shell_state.h"
+#include "zorbo/store/store_state.h"
 
 namespace zorbo {
 
@@ -21,6 +23,7 @@ struct EngineConfig {
   std::vector<std::string> arguments;     // the game's own arguments, after the program
   std::optional<std::filesystem::path> root;  // --root
   bool headless = false;
+  uint64_t frame_limit = 0;               // --frames: stop after this many engine frames (0: no limit)
 };
 
 struct Engine {
@@ -38,6 +41,8 @@ struct Engine {
   InputState input;
   ShellState shell;
   ScriptState script;
+  StoreState store;
+  VideoState video;
 };
 
 }  // namespace zorbo

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <exception>
 
 namespace zorbo {
 namespace {
@@ -47,6 +48,29 @@ void FailRange(const char* format, int32_t value, int32_t min, int32_t max) {
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   ThrowCut(FormatText(combined.c_str(), value, min, max));
 #pragma GCC diagnostic pop
+}
+
+void PushContext(ErrorState& errors, int32_t code) {
+  if (errors.ErrorContext.size() < kErrorContextDepth) errors.ErrorContext.push_back(code);
+}
+
+void PopContext(ErrorState& errors) {
+  if (!errors.ErrorContext.empty()) errors.ErrorContext.pop_back();
+}
+
+std::string ContextPath(const ErrorState& errors) {
+  std::string path;
+  for (int32_t code : errors.ErrorContext) path += std::to_string(code) + ",";
+  return path;
+}
+
+ContextScope::ContextScope(ErrorState& errors, int32_t code)
+    : errors_(errors), uncaught_at_entry_(std::uncaught_exceptions()) {
+  PushContext(errors_, code);
+}
+
+ContextScope::~ContextScope() {
+  if (std::uncaught_exceptions() == uncaught_at_entry_) PopContext(errors_);
 }
 
 }  // namespace zorbo

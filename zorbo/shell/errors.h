@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "zorbo/shell/shell_state.h"
+
 namespace zorbo {
 
 // The message buffer of a fatal error holds 143 characters and its terminator; longer
@@ -34,5 +36,27 @@ std::string FormatText(const char* format, ...) __attribute__((format(printf, 1,
 inline void CheckRange(const char* format, int32_t value, int32_t min, int32_t max) {
   if (value < min || value > max) [[unlikely]] FailRange(format, value, min, max);
 }
+
+// The context stack records what the program was doing when a fatal error struck; the abort
+// writes it to the settings as "LastErrorPath". A push beyond its depth is not recorded and a pop
+// of an empty stack leaves it empty.
+void PushContext(ErrorState& errors, int32_t code);
+void PopContext(ErrorState& errors);
+// "10,2,1," for the codes 10, 2 and 1, oldest first.
+std::string ContextPath(const ErrorState& errors);
+
+// Pushes a context code for a scope. When the scope is left by a fatal error the code stays on
+// the stack, so that the abort still sees where the error happened.
+class ContextScope {
+ public:
+  ContextScope(ErrorState& errors, int32_t code);
+  ~ContextScope();
+  ContextScope(const ContextScope&) = delete;
+  ContextScope& operator=(const ContextScope&) = delete;
+
+ private:
+  ErrorState& errors_;
+  int uncaught_at_entry_;
+};
 
 }  // namespace zorbo

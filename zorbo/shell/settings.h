@@ -25,6 +25,14 @@ bool WriteSetting(const SettingsState& settings, std::string_view section, std::
 bool WriteSettingInt(const SettingsState& settings, std::string_view section, std::string_view key,
                      int32_t value);
 
+// A value parsed with a scanf-style format into up to nine targets (the value defaults to empty);
+// returns the number of targets filled.
+int ReadSettingFormatted(const SettingsState& settings, std::string_view section, std::string_view key,
+                         const char* format, ...) __attribute__((format(scanf, 4, 5)));
+// A value formatted printf-style, cut to 1023 characters.
+bool WriteSettingFormatted(const SettingsState& settings, std::string_view section, std::string_view key,
+                           const char* format, ...) __attribute__((format(printf, 4, 5)));
+
 // The game's own section, named by the project name. A key that is present but empty reads as
 // "" and, for integers, as 0 rather than the default.
 std::string ReadGameSetting(const SettingsState& settings, std::string_view key,

@@ -38,7 +38,7 @@ struct SettingsState {
   const std::string& FileName(DataFile file) const { return data_files[static_cast<size_t>(file)]; }
 };
 
-inline constexpr int kErrorContextDepth = 50;
+inline constexpr size_t kErrorContextDepth = 50;
 
 struct ErrorState {
   std::string MessageBuffer;
@@ -60,9 +60,13 @@ struct InputState {
   int32_t InputEvent = 0;
   int32_t event_x = 0;  // EventPosition
   int32_t event_y = 0;
+  int32_t room_mouse_x = 0;  // the mouse in room coordinates, -1 in y when off the main screen
+  int32_t room_mouse_y = 0;
 };
 
 inline constexpr int kTimerCount = 3;
+
+class SingleInstance;
 
 struct ShellState {
   Size screen;                 // ScreenWidth, ScreenHeight
@@ -89,10 +93,12 @@ struct ShellState {
   bool bailing_out = false;      // bail_out is running; it never re-enters itself
   bool quit_script_started = false;
   std::string title;
+  SingleInstance* instance = nullptr;  // the single-instance lock, when this run holds one
 
   // Frame clock.
   uint64_t clock_start_ms = 0;   // the platform clock at start-up
   int64_t tick_reference_ms = 0;
+  int32_t frame_jiffies = 1;     // jiffies of script time this frame, 1 to 15
   uint64_t frames_run = 0;       // every pass of the engine frame, the no-room passes included
 
   std::array<int32_t, kTimerCount> timers{};  // TimeNow at each timer's start

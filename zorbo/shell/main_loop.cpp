@@ -1,0 +1,293 @@
+// Start-up, main loop, engine frame, restart and shutdown.
+//
+// The main loop takes one window message per pass; only when none is waiting does it consider a
+// frame: it hands the idle time before the frame is due to the background services, waits for
+// the due time, and runs the frame when the window is active. Messages therefore always come
+// before frames. A restart leaves the inner loop, releases the game's resources and starts over
+// with the boot script. A fatal error unwinds to RunGame, which records and shows it and ends the
+// program through the same close and shutdown as a quit.
+#include "zorbo/shell/main_loop.h"
+
+#include <algorithm>
+
+#include "zorbo/engine.h"
+#include "zorbo/shell/clock.h"
+#include "zorbo/shell/errors.h"
+#include "zorbo/shell/input.h"
+#include "zorbo/shell/problems.h"
+#include "zorbo/shell/project.h"
+#include "zorbo/shell/settings.h"
+#include "zorbo/shell/single_instance.h"
+#include "zorbo/shell/video_reset.h"
+#include "zorbo/display/video_output.h"
+#include "zorbo/shell/window.h"
+#include "zorbo/store/store.h"
+
+namespace zorbo {
+namespace {
+
+constexpr int32_t kMaxFrameJiffies = 600;
+constexpr int64_t kMaxJiffiesPerFrame = 15;
+constexpr int64_t kFastModeJiffies = 15;
+// Without a frame to run (window inactive or minimised), the loop rests this long between looks.
+constexpr uint32_t kInactiveRestMs = 10;
+
+void ReadShellSettings(Engine& engine) {
+  ShellState& shell = engine.shell;
+  const int32_t speed = std::clamp(ReadGameSettingInt(engine.settings, "FastKeySpeed", 2), 2, 10);
+  shell.FastKeyPeriod = 1000 / speed;
+  shell.AlwaysRun = ReadGameSettingInt(engine.settings, "AllwaysRunGame", 0) != 0;
+  if (shell.AlwaysRun) shell.AppActive = true;
+}
+
+bool FrameLimitReached(const Engine& engine) {
+  return engine.config.frame_limit != 0 && engine.shell.frames_run >= engine.config.frame_limit;
+}
+
+bool ShouldLeaveFrameLoop(const Engine& engine) {
+  return engine.shell.quit_requested || engine.shell.RestartRequested || FrameLimitReached(engine);
+}
+
+// The engine reset of a restart, in its order, as far as the subsystems exist.
+void EngineReset(Engine& engine) {
+  std::fill(engine.script.TarskVariables.begin(), engine.script.TarskVariables.end(), 0);
+  std::fill(engine.script.BitVariables.begin(), engine.script.BitVariables.end(), 0);
+  StoreRestartRead(engine);
+  engine.input.mouse_x = 104;
+  engine.input.mouse_y = 56;
+  StoreAllocateMessageGlob(engine);
+  SetDefaultPaletteAndTestVideo(engine);
+}
+
+void PublishFrameVariables(Engine& engine) {
+  std::vector<int32_t>& vars = engine.script.TarskVariables;
+  vars[kCameraX] = engine.video.camera_x;
+  vars[kMouseRoomX] = engine.input.room_mouse_x;
+  vars[kMouseRoomY] = engine.input.room_mouse_y;
+  vars[kMouseScreenX] = engine.input.mouse_x;
+  vars[kMouseScreenY] = engine.input.mouse_y;
+  vars[kDebugLevel] = 0;
+}
+
+void AddJiffies(std::vector<int32_t>& vars, int32_t variable, int64_t jiffies) {
+  // Byte-code arithmetic wraps at 32 bits.
+  vars[variable] = static_cast<int32_t>(static_cast<uint32_t>(vars[variable]) + static_cast<uint32_t>(jiffies));
+}
+
+// Steps 1 to 12 of a frame: the clock, the timers, the input and the scripts.
+void RunFrameStart(Engine& engine) {
+  std::vector<int32_t>& vars = engine.script.TarskVariables;
+  int64_t jiffies = ElapsedTicks(engine) / 4;
+  if (engine.shell.FastMode) jiffies += kFastModeJiffies;
+  if (vars[kFrameJiffies] < 0 || vars[kFrameJiffies] > kMaxFrameJiffies) {
+    ReportError("Illegal min-jiffies (%d)\n", vars[kFrameJiffies]);
+  }
+  AddJiffies(vars, kTimer1Jiffies, jiffies);
+  AddJiffies(vars, kTimer2Jiffies, jiffies);
+  AddJiffies(vars, kTimer3Jiffies, jiffies);
+  ResetTickReference(engine);
+  jiffies = std::clamp<int64_t>(jiffies, 1, kMaxJiffiesPerFrame);
+  engine.shell.frame_jiffies = static_cast<int32_t>(jiffies);
+  TakeFrameInput(engine);
+  PublishFrameVariables(engine);
+}
+
+// Step 13: the pass of a frame while no room is loaded.
+void RunNoRoomPass(Engine& engine) {
+  CopyScreensToWindow(engine);
+}
+
+bool RoomLoaded(const Engine&) {
+  // Rooms come with the display's room loading; until then no room is ever loaded.
+  return false;
+}
+
+void PumpPendingMessages(Engine& engine) {
+  while (!engine.shell.quit_requested && PumpMessages(engine) == 1) {
+  }
+}
+
+// The idle work before a due frame, then the wait for it.
+void SpendIdleTimeAndWait(Engine& engine, int64_t due_ms) {
+  const ShellState& shell = engine.shell;
+  if (shell.FastMode) return;
+  const int64_t left = due_ms - TimeNow(engine);
+  // Compared as unsigned numbers: a frame already late also gives the loader its (empty) turn.
+  if (static_cast<uint64_t>(left) >= static_cast<uint64_t>(shell.IdleMargin)) {
+    StoreIdle(engine, left - shell.IdleMargin);
+  }
+  WaitUntil(engine, due_ms);
+}
+
+bool MayRunFrame(const Engine& engine) {
+  const ShellState& shell = engine.shell;
+  return shell.AppActive && shell.HasFocus && !engine.platform.IsMinimized() &&
+         (engine.platform.HasKeyboardFocus() || shell.AlwaysRun);
+}
+
+// The inner loop of one game run, until a restart is requested or the program ends.
+void RunUntilRestart(Engine& engine) {
+  ShellState& shell = engine.shell;
+  while (!shell.RestartRequested) {
+    const int message = PumpMessages(engine);
+    if (message == -1 || FrameLimitReached(engine)) return;
+    if (message == 1) continue;
+    SpendIdleTimeAndWait(engine, shell.LastFrameStart + FramePeriodMs(engine));
+    if (MayRunFrame(engine)) {
+      shell.LastFrameStart = TimeNow(engine);
+      EngineFrame(engine);
+    } else {
+      engine.platform.SleepMs(kInactiveRestMs);
+    }
+  }
+}
+
+// What a restart releases: the game's resources, as after loading a saved game.
+void ReleaseForRestart(Engine& engine) { StoreRestartRelease(engine); }
+
+// The index file, the resource heap and the start room named on the command line.
+void ReadIndexAndHeap(Engine& engine) {
+  ReadIndexFile(engine);
+  if (!CreateResourceHeap(engine)) {
+    ShowProblem(engine, ProblemKind::Memory, kMsgNotEnoughMemory, std::nullopt, 0, false);
+    bail_out(engine);
+  }
+  StoreSetUpReadAhead(engine);
+  if (engine.settings.BootRoomName) {
+    engine.settings.BootParameter = LookupRoomByName(engine, *engine.settings.BootRoomName);
+  }
+}
+
+void MainLoop(Engine& engine) {
+  ShellState& shell = engine.shell;
+  for (;;) {
+    EngineRestart(engine);
+    shell.RestartRequested = false;
+    shell.LastFrameStart = TimeNow(engine);
+    RunUntilRestart(engine);
+    if (shell.quit_requested || FrameLimitReached(engine)) return;
+    ReleaseForRestart(engine);
+  }
+}
+
+void StartUpWindowAndSettings(Engine& engine) {
+  ShellState& shell = engine.shell;
+  shell.ImageWidth = kPictureWidth;
+  shell.ImageHeight = kPictureHeight;
+  shell.ZoomX = shell.ZoomY = 1;
+  shell.screen = engine.platform.ScreenSize();
+  shell.ClientWidth = shell.screen.width;
+  shell.ClientHeight = shell.screen.height;
+}
+
+}  // namespace
+
+bool EngineStartup(Engine& engine) {
+  FindProjectAndFiles(engine);
+  engine.shell.UsePassword = ReadGameSettingInt(engine.settings, "UsePassword", 0) != 0;
+  StartTimeBase(engine);
+  StoreInitMemory(engine);
+  StoreInitResourceTables(engine);
+  engine.input.key_count = 0;
+  return StoreInitFiles(engine);
+}
+
+void EngineShutdown(Engine& engine) {
+  if (engine.shell.shutdown_done) return;
+  engine.shell.shutdown_done = true;
+  StoreReleaseHeap(engine);
+  StoreCloseFiles(engine);
+  engine.input.key_count = 0;
+  StoreFreeMemory(engine);
+}
+
+void EngineRestart(Engine& engine) {
+  EngineReset(engine);
+  engine.script.TarskVariables[kDebugLevel] = 0;
+  engine.shell.EngineStarted = true;
+}
+
+void EngineFrame(Engine& engine) {
+  for (;;) {
+    RunFrameStart(engine);
+    if (RoomLoaded(engine)) break;
+    RunNoRoomPass(engine);
+    ++engine.shell.frames_run;
+    // The frame goes on without a room: the window is still served and the clock kept.
+    PumpPendingMessages(engine);
+    if (ShouldLeaveFrameLoop(engine)) return;
+    WaitUntil(engine, engine.shell.LastFrameStart + FramePeriodMs(engine));
+    engine.shell.LastFrameStart = TimeNow(engine);
+  }
+  ResetDirtyRects(engine.video);
+  CopyScreensToWindow(engine);
+  ++engine.shell.frames_run;
+}
+
+int PumpMessages(Engine& engine) {
+  if (engine.shell.quit_requested) return -1;
+  if (engine.shell.instance != nullptr && engine.shell.instance->TakeRaiseRequest()) engine.platform.RaiseWindow();
+  std::optional<Event> event = engine.platform.PollEvent();
+  if (!event) return 2;
+  HandleWindowEvent(engine, *event);
+  return engine.shell.quit_requested ? -1 : 1;
+}
+
+void RequestRestart(Engine& engine, bool ask_first) {
+  if (ask_first) {
+    MessageBoxSpec spec;
+    spec.caption = "Confirm restart operation";
+    spec.text = "Are you sure you want to restart the game?";
+    spec.buttons = MessageBoxButtons::YesNo;
+    spec.default_answer = MessageBoxAnswer::No;
+    spec.icon = MessageBoxIcon::Question;
+    if (engine.platform.ShowMessageBox(spec) != MessageBoxAnswer::Yes) return;
+  }
+  engine.shell.RestartRequested = true;
+}
+
+void AbortGame(Engine& engine) {
+  engine.shell.ConfirmQuit = false;
+  engine.shell.bailing_out = true;
+  try {
+    CloseMainWindow(engine);
+  } catch (const FatalError&) {
+    // A second fatal error while closing: the first one has been reported; shut down regardless.
+  } catch (const BailOut&) {
+  }
+  EngineShutdown(engine);
+}
+
+int RunGame(Engine& engine) {
+  try {
+    StartUpWindowAndSettings(engine);
+    if (!EngineStartup(engine)) {
+      EngineShutdown(engine);
+      return 1;
+    }
+    SetTitleText(engine, "%s", "Quillmoor");
+    ReadShellSettings(engine);
+    engine.platform.ShowWindow();
+    // Showing the window activates it and gives it the focus, as the window system reports.
+    engine.shell.HasFocus = engine.platform.HasKeyboardFocus();
+    engine.shell.AppActive = engine.shell.AlwaysRun || engine.shell.HasFocus;
+    SetUpWindow(engine);
+    ReadIndexAndHeap(engine);
+    MainLoop(engine);
+    EngineShutdown(engine);
+    return 0;
+  } catch (const FatalError& error) {
+    try {
+      RecordAndShowFatalError(engine, error);
+    } catch (const BailOut&) {
+    } catch (const FatalError&) {
+    }
+  } catch (const BailOut& bail) {
+    AbortGame(engine);
+    return bail.exit_status;
+  }
+  AbortGame(engine);
+  return 1;
+}
+
+}  // namespace zorbo

@@ -1,0 +1,210 @@
+// The main window: modes, zoom, mapping and the window procedure.
+#include "zorbo/shell/window.h"
+
+#include <algorithm>
+
+#include "zorbo/engine.h"
+#include "zorbo/shell/input.h"
+#include "zorbo/shell/problems.h"
+#include "zorbo/shell/settings.h"
+
+namespace zorbo {
+namespace {
+
+void RecomputeImageSize(ShellState& shell) {
+  shell.ImageWidth = shell.ZoomX * kPictureWidth;
+  shell.ImageHeight = shell.ZoomY * kPictureHeight;
+}
+
+void ApplyLayout(Engine& engine) {
+  ShellState& shell = engine.shell;
+  WindowLayout layout;
+  layout.mode = shell.window_mode;
+  layout.client = {shell.ClientWidth, shell.ClientHeight};
+  layout.zoom_x = shell.ZoomX;
+  layout.zoom_y = shell.ZoomY;
+  engine.platform.ApplyWindowLayout(layout);
+}
+
+void SetMode(Engine& engine, WindowMode mode) {
+  ShellState& shell = engine.shell;
+  shell.window_mode = mode;
+  if (mode == WindowMode::Windowed) {
+    shell.ClientWidth = shell.ImageWidth;
+    shell.ClientHeight = shell.ImageHeight;
+  } else {
+    shell.ClientWidth = shell.screen.width;
+    shell.ClientHeight = shell.screen.height;
+  }
+  ApplyLayout(engine);
+}
+
+// A zoom read from the settings: 0 or less, or one that does not fit, would leave no picture.
+int32_t ClampZoom(const ShellState& shell, int32_t zoom) {
+  return std::clamp(zoom, 1, LargestZoomThatFits(shell));
+}
+
+bool Shifted(const Event& event) { return event.shift; }
+
+void HandleKeyDown(Engine& engine, const Event& event) {
+  ShellState& shell = engine.shell;
+  switch (event.key) {
+    case Key::F1:
+      // Help is withheld while the parental lock is on.
+      if (!shell.UsePassword) OpenHelpFile(engine, 1000);
+      break;
+    case Key::F5:
+      if (!Shifted(event)) break;
+      if (shell.window_mode == WindowMode::FullScreen) {
+        if (!shell.UsePassword) WindowModeMessage(engine, kWindowed, true);
+      } else {
+        WindowModeMessage(engine, kFullScreen, true);
+      }
+      break;
+    case Key::F7:
+      if (Shifted(event)) WindowModeMessage(engine, kNextZoom, true);
+      break;
+    default:
+      break;
+  }
+}
+
+void HandleMouse(Engine& engine, const Event& event) {
+  InputState& input = engine.input;
+  int32_t x = 0;
+  int32_t y = 0;
+  MapWindowToPicture(engine.shell, event.x, event.y, x, y);
+  switch (event.type) {
+    case EventType::MouseMove:
+      input.mouse_x = x;
+      input.mouse_y = y;
+      break;
+    case EventType::ButtonDown:
+      ButtonDown(input, event.button, x, y);
+      break;
+    case EventType::ButtonUp:
+      ButtonUp(input, event.button);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+int32_t LargestZoomThatFits(const ShellState& shell) {
+  return std::max(1, std::min(shell.screen.height / kPictureHeight, shell.screen.width / kPictureWidth));
+}
+
+int32_t WindowModeMessage(Engine& engine, int32_t action, bool remember) {
+  ShellState& shell = engine.shell;
+  switch (action) {
+    case kLargestZoomThatFits:
+      return LargestZoomThatFits(shell);
+    case kNextZoom:
+      if (shell.screen.width < (shell.ZoomX + 1) * kPictureWidth ||
+          shell.screen.height < (shell.ZoomY + 1) * kPictureHeight) {
+        shell.ZoomX = shell.ZoomY = 1;
+      } else {
+        ++shell.ZoomX;
+        ++shell.ZoomY;
+      }
+      RecomputeImageSize(shell);
+      return WindowModeMessage(engine, static_cast<int32_t>(shell.window_mode), true);
+    case kZoomOne:
+      shell.ZoomX = shell.ZoomY = 1;
+      RecomputeImageSize(shell);
+      return WindowModeMessage(engine, static_cast<int32_t>(shell.window_mode), true);
+    case kLargestZoom:
+      shell.ZoomX = shell.ZoomY = LargestZoomThatFits(shell);
+      RecomputeImageSize(shell);
+      return WindowModeMessage(engine, static_cast<int32_t>(shell.window_mode), true);
+    case kWindowed:
+      SetMode(engine, WindowMode::Windowed);
+      break;
+    default:
+      SetMode(engine, WindowMode::FullScreen);
+      break;
+  }
+  if (remember) {
+    WriteGameSettingInt(engine.settings, "MainWindowZoom", shell.ZoomX);
+    WriteGameSettingInt(engine.settings, "MainWindowStyle", static_cast<int32_t>(shell.window_mode));
+  }
+  return 0;
+}
+
+void MapWindowToPicture(const ShellState& shell, int32_t x, int32_t y, int32_t& picture_x,
+                        int32_t& picture_y) {
+  const int64_t left = (int64_t{shell.ImageWidth} - shell.ClientWidth) / 2 + x;
+  const int64_t top = (int64_t{shell.ImageHeight} - shell.ClientHeight) / 2 + y;
+  picture_x = static_cast<int32_t>(std::clamp<int64_t>(left * kPictureWidth / shell.ImageWidth, 0, kPictureWidth - 1));
+  picture_y = static_cast<int32_t>(std::clamp<int64_t>(top * kPictureHeight / shell.ImageHeight, 0, kPictureHeight - 1));
+}
+
+void SetUpWindow(Engine& engine) {
+  ShellState& shell = engine.shell;
+  const SettingsState& settings = engine.settings;
+  const int32_t zoom = ReadGameSettingInt(settings, "MainWindowZoom", 1);
+  shell.ZoomX = ClampZoom(shell, ReadGameSettingInt(settings, "MainWindowZoomX", zoom));
+  shell.ZoomY = ClampZoom(shell, ReadGameSettingInt(settings, "MainWindowZoomY", zoom));
+  RecomputeImageSize(shell);
+  WindowModeMessage(engine, ReadGameSettingInt(settings, "MainWindowStyle", kFullScreen), false);
+}
+
+bool CloseMainWindow(Engine& engine) {
+  ShellState& shell = engine.shell;
+  if (shell.ConfirmQuit) {
+    MessageBoxSpec spec;
+    spec.caption = "Confirm quit operation";
+    spec.text = "Are you sure you want to leave the game?";
+    spec.buttons = MessageBoxButtons::YesNo;
+    spec.default_answer = MessageBoxAnswer::No;
+    spec.icon = MessageBoxIcon::Question;
+    if (engine.platform.ShowMessageBox(spec) != MessageBoxAnswer::Yes) return false;
+  }
+  shell.quit_requested = true;
+  return true;
+}
+
+void HandleWindowEvent(Engine& engine, const Event& event) {
+  ShellState& shell = engine.shell;
+  switch (event.type) {
+    case EventType::MouseMove:
+    case EventType::ButtonDown:
+    case EventType::ButtonUp:
+      HandleMouse(engine, event);
+      break;
+    case EventType::Character:
+      PushKey(engine.input, event.character);
+      break;
+    case EventType::KeyDown:
+      HandleKeyDown(engine, event);
+      break;
+    case EventType::FocusGained:
+      shell.HasFocus = true;
+      break;
+    case EventType::FocusLost:
+      // Another program's window may take the focus without stopping the game; the game's
+      // own dialogs always stop it.
+      if (!(shell.AlwaysRun && !event.to_own_dialog)) shell.HasFocus = false;
+      break;
+    case EventType::Activated:
+      shell.AppActive = true;
+      break;
+    case EventType::Deactivated:
+      shell.AppActive = shell.AlwaysRun;
+      break;
+    case EventType::Maximized:
+      WindowModeMessage(engine, kFullScreen, true);
+      break;
+    case EventType::CloseRequested:
+      CloseMainWindow(engine);
+      break;
+    case EventType::Minimized:
+    case EventType::Restored:
+    case EventType::Expose:
+      break;
+  }
+}
+
+}  // namespace zorbo
