@@ -359,15 +359,27 @@ std::vector<ScriptedAnswer> ParseAnswers(std::string_view text, std::string_view
     if (dialog == "problem") {
       scripted.dialog = DialogKind::Problem;
       for (const auto& [word, value] : kProblem) {
-        if (answer == word) scripted.problem = value, known = true;
+        if (answer == word) {
+          scripted.problem = value;
+          known = true;
+        }
       }
-      if (!known) Fail(file_name, number, "a problem dialog answers ok, ok+check or help, not '" + answer + "'");
+      if (!known) {
+        Fail(file_name, number,
+             "a problem dialog answers ok, ok+check or help, not '" + std::string(line.words[1]) + "'");
+      }
     } else if (dialog == "messagebox") {
       scripted.dialog = DialogKind::MessageBox;
       for (const auto& [word, value] : kMessageBox) {
-        if (answer == word) scripted.message_box = value, known = true;
+        if (answer == word) {
+          scripted.message_box = value;
+          known = true;
+        }
       }
-      if (!known) Fail(file_name, number, "a message box answers ok, cancel, yes or no, not '" + answer + "'");
+      if (!known) {
+        Fail(file_name, number,
+             "a message box answers ok, cancel, yes or no, not '" + std::string(line.words[1]) + "'");
+      }
     } else {
       Fail(file_name, number, "unknown dialog '" + std::string(line.words[0]) + "' (problem or messagebox)");
     }

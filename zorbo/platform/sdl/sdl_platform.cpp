@@ -194,14 +194,15 @@ void SdlPlatform::Present(const Picture& picture, std::span<const Rect> dirty) {
     lut_valid_ = true;
   }
   const Rect whole[] = {kWholePicture};
-  const std::span<const Rect> rects = dirty.empty() || palette_changed ? std::span<const Rect>(whole) : dirty;
-  for (const Rect& requested : dirty.empty() ? std::span<const Rect>(whole) : dirty) {
+  const std::span<const Rect> taken = dirty.empty() ? std::span<const Rect>(whole) : dirty;
+  for (const Rect& requested : taken) {
     const Rect rect = ClipToPicture(requested);
     for (int y = rect.top; y < rect.bottom; ++y) {
       std::copy(picture.Row(y) + rect.left, picture.Row(y) + rect.right, shown_->Row(y) + rect.left);
     }
   }
-  for (const Rect& requested : rects) {
+  const std::span<const Rect> converted = palette_changed ? std::span<const Rect>(whole) : taken;
+  for (const Rect& requested : converted) {
     const Rect rect = ClipToPicture(requested);
     if (rect.Empty()) continue;
     const SDL_Rect area{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
