@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "tests/setup/setup_fixtures.h"
+#include "tools/archive_writer.h"
+#include "tools/implode.h"
 #include "tests/support/temp_dir.h"
 
 namespace setup_test {
@@ -103,17 +105,36 @@ struct Media {
     fs::permissions(root / "media/disk1/SETUP", fs::perms::owner_all);
     temp.Write("root/media/disk1/PLAIN.DAT", std::string(70000, 'p'));
     temp.Write("root/media/disk1/README.TXT", "Tumbleroo Demo\r\nOld notes here\r\n");
-    std::vector<ArchiveMember> members = {{"AIAI.TXT", ImplodedAiai()}, {"SUB\\AIAI2.TXT", ImplodedAiai()}};
-    auto parts = ArchiveParts({"DATA.ARC", "DATA.A01"}, members, 168 + 3);
-    temp.Write("root/media/disk1/DATA.ARC", parts[0]);
-    temp.Write("root/media/disk2/DATA.A01", parts[1]);
+    WriteSplitArchive();
     temp.Write("root/media/disk2/TWO.DAT", "second disk\r\n");
     temp.Write("root/media/disk2/EXTRA.DAT", "extra levels\r\n");
     temp.Write("root/media/disk2/MUSIC.DAT", "music\r\n");
     temp.Write("root/media/disk2/DOCS/ZED.TXT", "for Zed\r\n");
     temp.Write("answers.txt", kAnswers);
   }
+  void WriteSplitArchive();
+  std::string level_text;
 };
+
+void Media::WriteSplitArchive() {
+  // The archive is made by the authoring kit's writer and encoder; the first member runs on from
+  // the first disk's part into the second disk's.
+  std::string level;
+  for (int row = 0; row < 120; ++row) level += "level row " + std::to_string(row) + ": ..##..##..\r\n";
+  std::vector<uint8_t> level_bytes(level.begin(), level.end());
+  std::string aiai = ImplodedAiai();
+  std::vector<rktool::ArchiveMemberInput> members = {
+      {"LEVEL1.DAT", rktool::Implode(level_bytes), 0x2a21, 0x6000},
+      {"SUB\\AIAI.TXT", std::vector<uint8_t>(aiai.begin(), aiai.end()), 0x2a21, 0x6000}};
+  uint64_t part_size = 58 + 168 + members[0].packed.size() / 2 + 20;
+  auto parts = rktool::WriteArchive(members, part_size, [](size_t i) {
+    return i == 0 ? std::string("DATA.ARC") : "DATA.A0" + std::to_string(i);
+  });
+  ASSERT_EQ(parts.size(), 2u);
+  temp.Write("root/media/disk1/" + parts[0].name, std::string(parts[0].bytes.begin(), parts[0].bytes.end()));
+  temp.Write("root/media/disk2/" + parts[1].name, std::string(parts[1].bytes.begin(), parts[1].bytes.end()));
+  level_text = level;
+}
 
 void ExpectGolden(const std::string& name, const std::string& actual) {
   fs::path golden = test_support::SourceDir() / "tests/setup/golden/install" / name;
@@ -142,7 +163,8 @@ TEST(SetupProgram, InstallsFromTwoDisksAsTheGoldenFilesSay) {
   ExpectGolden("TUMBLE.INI", media.temp.Read("root/drive_c/WINDOWS/TUMBLE.INI"));
   ExpectGolden("GAME.INI", media.temp.Read("root/drive_c/WINDOWS/GAME.INI"));
   ExpectGolden("README.TXT", media.temp.Read("root/drive_c/GAMES/TUMBLE/README.TXT"));
-  EXPECT_EQ(media.temp.Read("root/drive_c/GAMES/TUMBLE/SUB/AIAI2.TXT"), kAiaiText);
+  EXPECT_EQ(media.temp.Read("root/drive_c/GAMES/TUMBLE/LEVEL1.DAT"), media.level_text);
+  EXPECT_EQ(media.temp.Read("root/drive_c/GAMES/TUMBLE/SUB/AIAI.TXT"), kAiaiText);
 }
 
 TEST(SetupProgram, AMissingAnswerCancelsAndInstallsNothing) {
