@@ -18,6 +18,7 @@
 #include "zorbo/shell/project.h"
 #include "zorbo/shell/settings.h"
 #include "zorbo/shell/single_instance.h"
+#include "zorbo/shell/startup_program.h"
 #include "zorbo/shell/video_reset.h"
 #include "zorbo/display/video_output.h"
 #include "zorbo/shell/window.h"
@@ -233,7 +234,7 @@ int PumpMessages(Engine& engine) {
   return engine.shell.quit_requested ? -1 : 1;
 }
 
-void RequestRestart(Engine& engine, bool ask_first) {
+void RequestRestart(Engine& engine, bool ask_first, std::optional<std::string_view> program_name) {
   if (ask_first) {
     MessageBoxSpec spec;
     spec.caption = "Confirm restart operation";
@@ -242,6 +243,10 @@ void RequestRestart(Engine& engine, bool ask_first) {
     spec.default_answer = MessageBoxAnswer::No;
     spec.icon = MessageBoxIcon::Question;
     if (engine.platform.ShowMessageBox(spec) != MessageBoxAnswer::Yes) return;
+  }
+  if (program_name) {
+    ChainToStartupProgram(engine, *program_name);
+    return;
   }
   engine.shell.RestartRequested = true;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace zorbo {
 
@@ -21,8 +23,9 @@ void EngineFrame(Engine& engine);
 // Takes one message: 2 when none was waiting, -1 when the program is to quit, 1 after handling one.
 int PumpMessages(Engine& engine);
 
-// Asks for a restart (asking the player first when ask_first is set).
-void RequestRestart(Engine& engine, bool ask_first);
+// Asks for a restart (asking the player first when ask_first is set). With a program name the
+// game is handed over to the start-up program instead.
+void RequestRestart(Engine& engine, bool ask_first, std::optional<std::string_view> program_name = std::nullopt);
 
 // The whole run after start-up: the window set up, the index read, the main loop. Returns the
 // process exit status: 0 after a normal quit, 1 after an abort or a failed start-up.

@@ -131,8 +131,8 @@ void DebugPrintf(const char* format, ...) {
   va_end(args);
 }
 
-void bail_out(Engine& engine, std::optional<std::string_view> text) {
-  if (engine.shell.bailing_out) throw BailOut{1};
+void bail_out(Engine& engine, std::optional<std::string_view> text, int exit_status) {
+  if (engine.shell.bailing_out) throw BailOut{exit_status};
   engine.shell.bailing_out = true;
   engine.shell.ConfirmQuit = false;
   if (text) {
@@ -141,7 +141,7 @@ void bail_out(Engine& engine, std::optional<std::string_view> text) {
     spec.text = std::string(*text);
     engine.platform.ShowMessageBox(spec);
   }
-  throw BailOut{1};
+  throw BailOut{exit_status};
 }
 
 void OpenHelpFile(Engine& engine, int32_t context) {

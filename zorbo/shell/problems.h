@@ -65,7 +65,9 @@ struct BailOut {
 
 // The orderly abort: no quit confirmation, the text (when given) in a message box with the
 // caption "bail_out()", the close of the main window (which runs the quit script once), the
-// shutdown, and the end of the program with exit status 1. It never re-enters itself.
-[[noreturn]] void bail_out(Engine& engine, std::optional<std::string_view> text = std::nullopt);
+// shutdown, and the end of the program. An abort ends with exit status 1; only the hand-over to
+// the start-up program ends with 0. It never re-enters itself.
+[[noreturn]] void bail_out(Engine& engine, std::optional<std::string_view> text = std::nullopt,
+                           int exit_status = 1);
 
 }  // namespace zorbo
