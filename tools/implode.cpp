@@ -25,8 +25,9 @@ using setup::kMaxMatchLength;
 using setup::StreamCode;
 
 constexpr size_t kNoPosition = std::numeric_limits<size_t>::max();
-constexpr unsigned kHashBits = 15;
-constexpr size_t kWindowMask = setup::kMaxDictionarySize - 1;
+// The hash tables grow with the input up to this many bits, so small members stay cheap.
+constexpr unsigned kMaxHashBits = 15;
+constexpr unsigned kMinHashBits = 8;
 constexpr unsigned kMaxPairDistance = 256;  // 64 distance symbols with two low bits each
 // A match at least this long is taken at once, without looking one byte further.
 constexpr unsigned kLazyLimit = 32;
@@ -81,8 +82,10 @@ class MatchFinder {
  public:
   MatchFinder(std::span<const uint8_t> input, unsigned dictionary_size, unsigned max_chain)
       : input_(input), dictionary_size_(dictionary_size), max_chain_(max_chain),
-        head_(size_t{1} << kHashBits, kNoPosition), previous_(setup::kMaxDictionarySize, kNoPosition),
-        last_pair_(size_t{1} << 16, kNoPosition) {}
+        hash_bits_(std::clamp<unsigned>(static_cast<unsigned>(std::bit_width(input.size())), kMinHashBits, kMaxHashBits)),
+        head_(size_t{1} << hash_bits_, kNoPosition),
+        previous_(std::min<size_t>(setup::kMaxDictionarySize, std::bit_ceil(input.size() + 1)), kNoPosition),
+        last_pair_(size_t{1} << hash_bits_, kNoPosition) {}
 
   // Puts every position before end into the tables.
   void InsertUntil(size_t end) {
@@ -104,14 +107,16 @@ class MatchFinder {
           best = Match{length, distance};
           if (length == limit) break;
         }
-        const size_t next = previous_[candidate & kWindowMask];
+        const size_t next = previous_[candidate & (previous_.size() - 1)];
         if (next == kNoPosition || next >= candidate) break;
         candidate = next;
       }
     }
     if (best.length < 3 && remaining >= 2) {
-      const size_t candidate = last_pair_[Pair(position)];
-      if (candidate != kNoPosition && position - candidate <= kMaxPairDistance) {
+      // The pair table is hashed too, so the bytes are compared before the match is taken.
+      const size_t candidate = last_pair_[PairHash(position)];
+      if (candidate != kNoPosition && position - candidate <= kMaxPairDistance &&
+          input_[candidate] == input_[position] && input_[candidate + 1] == input_[position + 1]) {
         best = Match{2, position - candidate};
       }
     }
@@ -122,19 +127,20 @@ class MatchFinder {
   void Insert(size_t position) {
     if (position + 3 <= input_.size()) {
       const uint32_t hash = Hash(position);
-      previous_[position & kWindowMask] = head_[hash];
+      previous_[position & (previous_.size() - 1)] = head_[hash];
       head_[hash] = position;
     }
-    if (position + 2 <= input_.size()) last_pair_[Pair(position)] = position;
+    if (position + 2 <= input_.size()) last_pair_[PairHash(position)] = position;
   }
 
   uint32_t Hash(size_t position) const {
     const uint32_t bytes = input_[position] | (uint32_t{input_[position + 1]} << 8) |
                            (uint32_t{input_[position + 2]} << 16);
-    return (bytes * 2654435761u) >> (32 - kHashBits);
+    return (bytes * 2654435761u) >> (32 - hash_bits_);
   }
-  uint32_t Pair(size_t position) const {
-    return input_[position] | (uint32_t{input_[position + 1]} << 8);
+  uint32_t PairHash(size_t position) const {
+    const uint32_t bytes = input_[position] | (uint32_t{input_[position + 1]} << 8);
+    return (bytes * 2246822519u) >> (32 - hash_bits_);
   }
 
   // Length of the common run at the two positions, up to limit; 0 when it cannot beat `beat`.
@@ -150,6 +156,7 @@ class MatchFinder {
   std::span<const uint8_t> input_;
   unsigned dictionary_size_;
   unsigned max_chain_;
+  unsigned hash_bits_;
   std::vector<size_t> head_;
   std::vector<size_t> previous_;
   std::vector<size_t> last_pair_;
