@@ -423,11 +423,12 @@ void MakeRoom(Engine& engine, int64_t need) {
     int32_t priority;
   };
   std::vector<Candidate> candidates;
+  size_t collected = 0;  // at most 256 tags are looked at, the stuck ones included
   for (const uint32_t tag : HeapUsedTags(store.heap, 0)) {
     const auto type = static_cast<int32_t>(tag >> 16);
     const auto number = static_cast<int32_t>(tag & 0xFFFF);
     if (std::find(kMakeRoomTypes.begin(), kMakeRoomTypes.end(), type) == kMakeRoomTypes.end()) continue;
-    if (candidates.size() == 256) break;
+    if (collected++ == 256) break;
     if (number >= Table(store, type).count || GlobStuck(store, type, number)) continue;
     candidates.push_back({type, number, PurgePriority(engine, type, number)});
   }
