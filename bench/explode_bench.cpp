@@ -35,6 +35,14 @@ std::vector<uint8_t> BinaryPlain() {
   return bytes;
 }
 
+// Random bytes: every symbol a literal, the slowest case for binary streams.
+std::vector<uint8_t> RandomPlain() {
+  std::vector<uint8_t> bytes(kPlainSize);
+  uint32_t state = 5;
+  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(Next(state) >> 3);
+  return bytes;
+}
+
 // Text made of words drawn from a small vocabulary, in lines.
 std::vector<uint8_t> TextPlain() {
   const char* words[] = {"the", "island", "keeper", "lights", "lamp", "every", "evening", "and", "gulls",
@@ -81,11 +89,15 @@ void Implode(benchmark::State& state, const std::vector<uint8_t>& plain, setup::
 }
 
 void BM_ExplodeBinary(benchmark::State& state) { Explode(state, BinaryPlain(), setup::LiteralMode::kBinary); }
+void BM_ExplodeBinaryRandom(benchmark::State& state) {
+  Explode(state, RandomPlain(), setup::LiteralMode::kBinary);
+}
 void BM_ExplodeAscii(benchmark::State& state) { Explode(state, TextPlain(), setup::LiteralMode::kAscii); }
 void BM_ImplodeBinary(benchmark::State& state) { Implode(state, BinaryPlain(), setup::LiteralMode::kBinary); }
 void BM_ImplodeAscii(benchmark::State& state) { Implode(state, TextPlain(), setup::LiteralMode::kAscii); }
 
 BENCHMARK(BM_ExplodeBinary)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExplodeBinaryRandom)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExplodeAscii)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ImplodeBinary)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ImplodeAscii)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -164,10 +166,17 @@ std::optional<setup::ArchiveReader> OpenArchive(const fs::path& archive) {
     return std::nullopt;
   }
   const fs::path folder = archive.parent_path().empty() ? fs::path(".") : archive.parent_path();
-  setup::ArchiveReader reader(std::move(*first), [folder](const std::string& name) -> std::optional<setup::OpenedPart> {
+  // All parts lie in one folder, so a name met again means the parts name each other in a circle.
+  auto opened = std::make_shared<std::set<fs::path>>();
+  opened->insert(fs::weakly_canonical(archive));
+  setup::ArchiveReader reader(std::move(*first), [folder, opened](const std::string& name) -> std::optional<setup::OpenedPart> {
     const std::optional<fs::path> file = setup::FindFileNoCase(folder, name);
     if (!file) {
       std::fprintf(stderr, "rktool arc: the next part '%s' is not in '%s'\n", name.c_str(), folder.c_str());
+      return std::nullopt;
+    }
+    if (!opened->insert(fs::weakly_canonical(*file)).second) {
+      std::fprintf(stderr, "rktool arc: the part '%s' is named twice in the chain of parts\n", name.c_str());
       return std::nullopt;
     }
     return setup::OpenHostPart(*file, file->string());
