@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -149,6 +150,19 @@ class MatchFinder {
     const uint8_t* b = input_.data() + position;
     if (beat >= limit || a[beat] != b[beat]) return 0;
     unsigned length = 0;
+    while (length + 8 <= limit) {
+      uint64_t x = 0;
+      uint64_t y = 0;
+      std::memcpy(&x, a + length, 8);
+      std::memcpy(&y, b + length, 8);
+      if (x != y) {
+        if constexpr (std::endian::native == std::endian::little) {
+          return length + static_cast<unsigned>(std::countr_zero(x ^ y)) / 8;
+        }
+        break;
+      }
+      length += 8;
+    }
     while (length < limit && a[length] == b[length]) ++length;
     return length;
   }
@@ -217,9 +231,13 @@ class Encoder {
   // True when the match is shorter to send than the literals it covers.
   bool Pays(const Match& match, size_t position) const {
     if (match.length < setup::kMinMatchLength) return false;
+    const unsigned match_bits = MatchBits(match);
+    // A match costs at most 30 bits, so only its first few bytes need adding up.
     unsigned literal_bits = 0;
-    for (unsigned i = 0; i < match.length; ++i) literal_bits += LiteralBits(input_[position + i]);
-    return MatchBits(match) < literal_bits;
+    for (unsigned i = 0; i < match.length && literal_bits <= match_bits; ++i) {
+      literal_bits += LiteralBits(input_[position + i]);
+    }
+    return match_bits < literal_bits;
   }
 
   unsigned LowBits(unsigned length) const { return length == 2 ? 2 : dictionary_bits_; }
