@@ -1,0 +1,315 @@
+// The strip codecs: the codec table, a bounded bit reader that refills 56 bits at a time, pixel
+// writers for row and column order, and one decoder per method.
+#include "zorbo/display/strip_codecs.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "common/byte_reader.h"
+
+namespace zorbo {
+namespace {
+
+struct CodecRange {
+  uint8_t first;
+  uint8_t last;
+  StripMethod method;
+  bool columns;
+  bool transparent;
+  uint8_t bits_base;  // bits = codec byte - bits_base
+};
+
+constexpr CodecRange kCodecTable[] = {
+    {1, 1, StripMethod::Raw, false, false, 0},             // raw rows
+    {8, 8, StripMethod::RunLength, false, true, 0},        // byte run-length, transparent
+    {9, 9, StripMethod::RunLength, false, false, 0},       // byte run-length
+    {14, 18, StripMethod::BitA, true, false, 10},          // method A, columns
+    {24, 28, StripMethod::BitA, false, false, 20},         // method A, rows
+    {34, 38, StripMethod::BitA, true, true, 30},           // method A, columns, transparent
+    {44, 48, StripMethod::BitA, false, true, 40},          // method A, rows, transparent
+    {64, 68, StripMethod::BitB, false, false, 60},         // method B
+    {84, 88, StripMethod::BitB, false, true, 80},          // method B, transparent
+    {104, 108, StripMethod::BitB, false, false, 100},      // method B (second range)
+    {124, 128, StripMethod::BitB, false, true, 120},       // method B, transparent (second range)
+    {134, 138, StripMethod::BitC, false, false, 130},      // method C
+    {144, 148, StripMethod::BitC, false, true, 140},       // method C, transparent
+};
+static_assert(std::size(kCodecTable) == 13);
+
+// Method C's differences for the three bits d: -4 to -1, then +1 to +4.
+constexpr int8_t kMethodCDelta[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
+
+uint64_t LoadLE64(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Bits from the lowest bit of each byte upward. Past the end of the data the reader supplies
+// zero bits and counts them, so that the decoders run without a check per code and only ask at
+// the end whether any of those bits was actually used.
+class BitReader {
+ public:
+  BitReader(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {}
+
+  // Leaves at least 56 bits in the buffer.
+  void Refill() {
+    if (end_ - p_ >= 8) {
+      buffer_ |= LoadLE64(p_) << count_;
+      p_ += (63 - count_) >> 3;
+      count_ |= 56;
+      return;
+    }
+    while (count_ <= 56) {
+      uint64_t byte = 0;
+      if (p_ < end_) {
+        byte = *p_++;
+      } else {
+        ++padding_bytes_;
+      }
+      buffer_ |= byte << count_;
+      count_ += 8;
+    }
+  }
+  void RefillIfLow() {
+    if (count_ < 16) Refill();
+  }
+  uint32_t Peek() const { return static_cast<uint32_t>(buffer_); }
+  void Consume(uint32_t bits) {
+    buffer_ >>= bits;
+    count_ -= bits;
+  }
+  // True while no bit beyond the data has been consumed.
+  bool WithinData() const { return padding_bytes_ * 8 <= count_; }
+
+ private:
+  const uint8_t* p_;
+  const uint8_t* end_;
+  uint64_t buffer_ = 0;
+  uint32_t count_ = 0;
+  uint64_t padding_bytes_ = 0;
+};
+
+// Writes the pixels of an area one after another, row by row or column by column; Put and Fill
+// say whether pixels remain. Positions are offsets, so no pointer ever leaves the buffer.
+template <bool kColumns, bool kTransparent>
+class PixelWriter {
+ public:
+  PixelWriter(const PixelArea& area, uint8_t transparent_colour)
+      : base_(area.buffer.data()),
+        origin_(area.offset),
+        at_(area.offset),
+        width_(static_cast<uint32_t>(area.width)),
+        height_(static_cast<uint32_t>(area.height)),
+        pitch_(static_cast<size_t>(area.pitch)),
+        left_(size_t{width_} * height_),
+        transparent_(transparent_colour) {}
+
+  size_t left() const { return left_; }
+
+  bool Put(uint8_t colour) {
+    const size_t index = kColumns ? at_ : at_ + step_;
+    if (!kTransparent || colour != transparent_) base_[index] = colour;
+    Advance();
+    return --left_ != 0;
+  }
+  bool Fill(uint8_t colour, size_t count) {
+    count = std::min(count, left_);
+    for (size_t i = 1; i < count; ++i) Put(colour);
+    return Put(colour);
+  }
+
+ private:
+  void Advance() {
+    if constexpr (kColumns) {
+      if (++step_ == height_) {
+        step_ = 0;
+        at_ = origin_ + ++column_;
+      } else {
+        at_ += pitch_;
+      }
+    } else {
+      if (++step_ == width_) {
+        step_ = 0;
+        at_ += pitch_;
+      }
+    }
+  }
+
+  uint8_t* base_;
+  size_t origin_;
+  size_t at_;        // rows: the current row; columns: the current pixel
+  uint32_t width_;
+  uint32_t height_;
+  size_t pitch_;
+  size_t left_;
+  uint8_t transparent_;
+  uint32_t step_ = 0;    // rows: x within the row (added to at_); columns: y within the column
+  uint32_t column_ = 0;
+};
+
+DecodeResult DecodeRaw(common::ByteReader& in, const PixelArea& area) {
+  const size_t width = static_cast<size_t>(area.width);
+  for (int32_t y = 0; y < area.height; ++y) {
+    auto row = in.Bytes(width);
+    if (in.failed()) return DecodeResult::DataEnds;
+    std::memcpy(area.buffer.data() + area.offset + static_cast<size_t>(y) * static_cast<size_t>(area.pitch), row.data(),
+                width);
+  }
+  return DecodeResult::Ok;
+}
+
+template <bool kTransparent>
+DecodeResult DecodeRunLength(common::ByteReader& in, const PixelArea& area, uint8_t transparent_colour) {
+  PixelWriter<false, kTransparent> out(area, transparent_colour);
+  while (out.left() != 0) {
+    const uint8_t control = in.U8();
+    const size_t count = std::min<size_t>((control >> 1) + 1u, out.left());
+    if (control & 1) {
+      const uint8_t colour = in.U8();
+      if (in.failed()) return DecodeResult::DataEnds;
+      out.Fill(colour, count);
+    } else {
+      auto literal = in.Bytes(count);
+      if (in.failed()) return DecodeResult::DataEnds;
+      for (const uint8_t colour : literal) out.Put(colour);
+    }
+  }
+  return DecodeResult::Ok;
+}
+
+template <bool kColumns, bool kTransparent>
+DecodeResult DecodeMethodA(std::span<const uint8_t> data, const PixelArea& area, uint32_t bits,
+                           uint8_t transparent_colour) {
+  BitReader in(data.data() + 1, data.data() + data.size());
+  PixelWriter<kColumns, kTransparent> out(area, transparent_colour);
+  const uint32_t mask = (1u << bits) - 1;
+  uint8_t colour = data[0];
+  uint8_t delta = 1;  // kept modulo 256: -1 is 255
+  while (out.Put(colour)) {
+    in.RefillIfLow();
+    const uint32_t code = in.Peek();
+    if ((code & 1) == 0) {
+      in.Consume(1);
+    } else if ((code & 2) == 0) {
+      colour = static_cast<uint8_t>((code >> 2) & mask);
+      delta = 1;
+      in.Consume(2 + bits);
+    } else {
+      if (code & 4) delta = static_cast<uint8_t>(-delta);
+      colour = static_cast<uint8_t>(colour - delta);
+      in.Consume(3);
+    }
+  }
+  return in.WithinData() ? DecodeResult::Ok : DecodeResult::DataEnds;
+}
+
+// Methods B and C share their header and codes; only B has runs, and the meaning of the three
+// difference bits differs.
+template <bool kMethodB, bool kTransparent>
+DecodeResult DecodeMethodBC(std::span<const uint8_t> data, const PixelArea& area, uint32_t bits,
+                            uint8_t transparent_colour) {
+  BitReader in(data.data() + 1, data.data() + data.size());
+  PixelWriter<false, kTransparent> out(area, transparent_colour);
+  const uint32_t mask = (1u << bits) - 1;
+  uint8_t colour = data[0];
+  bool more = out.Put(colour);
+  while (more) {
+    in.RefillIfLow();
+    const uint32_t code = in.Peek();
+    if ((code & 1) == 0) {
+      in.Consume(1);
+    } else if ((code & 2) == 0) {
+      colour = static_cast<uint8_t>((code >> 2) & mask);
+      in.Consume(2 + bits);
+    } else {
+      const uint32_t d = (code >> 2) & 7;
+      if constexpr (kMethodB) {
+        if (d == 4) {
+          // A run writes its pixels itself; the next code follows at once.
+          const uint32_t n = (code >> 5) & 0xFF;
+          in.Consume(13);
+          more = out.Fill(colour, std::max<uint32_t>(n, 1));
+          continue;
+        }
+        colour = static_cast<uint8_t>(colour + d - 4);
+      } else {
+        colour = static_cast<uint8_t>(colour + kMethodCDelta[d]);
+      }
+      in.Consume(5);
+    }
+    more = out.Put(colour);
+  }
+  return in.WithinData() ? DecodeResult::Ok : DecodeResult::DataEnds;
+}
+
+DecodeResult DecodeBits(std::span<const uint8_t> data, const PixelArea& area, const StripCodec& codec,
+                        uint8_t transparent_colour) {
+  if (data.empty()) return DecodeResult::DataEnds;
+  const auto bits = static_cast<uint32_t>(codec.bits);
+  switch (codec.method) {
+    case StripMethod::BitA:
+      if (codec.columns) {
+        return codec.transparent ? DecodeMethodA<true, true>(data, area, bits, transparent_colour)
+                                 : DecodeMethodA<true, false>(data, area, bits, transparent_colour);
+      }
+      return codec.transparent ? DecodeMethodA<false, true>(data, area, bits, transparent_colour)
+                               : DecodeMethodA<false, false>(data, area, bits, transparent_colour);
+    case StripMethod::BitB:
+      return codec.transparent ? DecodeMethodBC<true, true>(data, area, bits, transparent_colour)
+                               : DecodeMethodBC<true, false>(data, area, bits, transparent_colour);
+    case StripMethod::BitC:
+      return codec.transparent ? DecodeMethodBC<false, true>(data, area, bits, transparent_colour)
+                               : DecodeMethodBC<false, false>(data, area, bits, transparent_colour);
+    default:
+      return DecodeResult::Ok;
+  }
+}
+
+}  // namespace
+
+StripCodec ClassifyCodec(uint8_t codec_byte) {
+  for (const CodecRange& range : kCodecTable) {
+    if (codec_byte >= range.first && codec_byte <= range.last) {
+      return {range.method, range.columns, range.transparent, codec_byte - range.bits_base};
+    }
+  }
+  return {};
+}
+
+bool AreaFits(const PixelArea& area) {
+  if (area.width <= 0 || area.height <= 0) return true;
+  if (area.width > area.pitch) return false;
+  const uint64_t last = uint64_t{area.offset} + uint64_t(area.height - 1) * uint64_t(area.pitch) + uint64_t(area.width);
+  return last <= area.buffer.size();
+}
+
+DecodeResult DecodeStrip(std::span<const uint8_t> source, const PixelArea& area, uint8_t transparent_colour) {
+  if (!AreaFits(area)) return DecodeResult::OutsideTarget;
+  if (source.empty()) return DecodeResult::DataEnds;
+  const StripCodec codec = ClassifyCodec(source[0]);
+  if (codec.method == StripMethod::None || area.width <= 0 || area.height <= 0) return DecodeResult::Ok;
+  common::ByteReader in(source.subspan(1));
+  switch (codec.method) {
+    case StripMethod::Raw:
+      return DecodeRaw(in, area);
+    case StripMethod::RunLength:
+      return codec.transparent ? DecodeRunLength<true>(in, area, transparent_colour)
+                               : DecodeRunLength<false>(in, area, transparent_colour);
+    default:
+      return DecodeBits(source.subspan(1), area, codec, transparent_colour);
+  }
+}
+
+DecodeResult DecodeBmap(std::span<const uint8_t> source, const PixelArea& area) {
+  if (!AreaFits(area)) return DecodeResult::OutsideTarget;
+  if (source.empty()) return DecodeResult::DataEnds;
+  StripCodec codec = ClassifyCodec(source[0]);
+  if (codec.method != StripMethod::BitC || area.width <= 0 || area.height <= 0) return DecodeResult::Ok;
+  codec.transparent = false;
+  return DecodeBits(source.subspan(1), area, codec, 0);
+}
+
+}  // namespace zorbo
