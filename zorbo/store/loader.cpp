@@ -326,7 +326,8 @@ void QL_SetUpReadAhead(Engine& engine) {
   engine.shell.IdleMargin = 20;
   const std::string key = DriveResultKey(engine);
   int32_t result = ReadSettingInt(engine.settings, kMyComputer, key, 0);
-  if (result <= 0) result = TestDriveSpeed(engine);
+  // A headless run's clock is virtual and cannot time a drive: it reads as a fast one.
+  if (result <= 0) result = engine.config.headless ? kFastDriveResult : TestDriveSpeed(engine);
   loader.drive_speed = result;
   const int32_t speed = ReadGameSettingInt(engine.settings, "CDROMBufferingSpeed", result);
   loader.rate_bytes_per_ms = static_cast<double>(int64_t{speed} * 1024 / 1000);

@@ -185,8 +185,17 @@ TEST(ReadAheadSetUp, SettingsDecideQueuingAndRate) {
   EXPECT_EQ(GetRawGlobAddr(fixture.engine(), kTypeScript, 3), nullptr);
 }
 
-TEST(ReadAheadSetUp, TheDriveTestReadsTheSpeechFileAndStoresItsResult) {
+TEST(ReadAheadSetUp, HeadlessRunsSkipTheDriveTest) {
   StoreFixture fixture;
+  fixture.WriteGame(rktool::BuildGameFiles(SmallGame()));
+  fixture.Start();
+  StoreSetUpReadAhead(fixture.engine());
+  EXPECT_EQ(fixture.store().loader.drive_speed, 221);
+  EXPECT_EQ(fixture.dir().Read("drive_c/WINDOWS/rkgames.ini").find("BufferingTestResult"), std::string::npos);
+}
+
+TEST(ReadAheadSetUp, TheDriveTestReadsTheSpeechFileAndStoresItsResult) {
+  StoreFixture fixture("", /*headless=*/false);
   fixture.WriteGame(rktool::BuildGameFiles(SmallGame()));
   fixture.Start();
   EXPECT_EQ(FatalMessage([&] { StoreSetUpReadAhead(fixture.engine()); }), "Unable to open \"C:\\GAME\\PARK1.RK2\" file");
