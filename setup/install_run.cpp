@@ -125,8 +125,7 @@ void InstallRun::Warn(const std::string& text, const std::string& caption) {
 bool InstallRun::ConfirmQuit() { return ui_.Ask(Question::Quit, plan_.Prompt(PromptId::Quit)) != Reply::No; }
 
 InstallRun::Result InstallRun::Sequence() {
-  // A Pentium-class machine meets every requirement a script can state but one beyond it.
-  if (plan_.min_cpu >= 686 || (plan_.min_cpu >= 486 && world_.facts.processor < 486) ||
+  if ((plan_.min_cpu >= 486 && world_.facts.processor < 486) ||
       (plan_.min_cpu >= 586 && world_.facts.processor < 586)) {
     Warn(plan_.Prompt(PromptId::Cpu) + " " + std::to_string(plan_.min_cpu));
     return Result::Stop;

@@ -118,9 +118,8 @@ TEST(InstallRun, ADamagedArchiveStopsWithADiskMessageAndLogsNothingOfIt) {
   std::string log = f.temp.Read("root/drive_c/GAME/install.log");
   EXPECT_NE(log.find("GOOD.TXT"), std::string::npos);
   EXPECT_EQ(log.find("BAD.TXT"), std::string::npos);
-  for (const auto& entry : fs::directory_iterator(f.root_folder / "drive_c/GAME")) {
-    EXPECT_EQ(entry.path().filename().string().rfind(".~setup", 0), std::string::npos) << "temporary file left";
-  }
+  EXPECT_EQ(TreeListing(f.root_folder / "drive_c/GAME"), "GOOD.TXT 13\ninstall.log " + std::to_string(log.size()) + "\n")
+      << "nothing but the good member and the log, no temporary file";
 }
 
 TEST(InstallRun, CompressedFilesGoThroughUnzipInAStagingFolder) {
