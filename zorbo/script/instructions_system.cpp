@@ -1,0 +1,299 @@
+// Instructions that reach the program's services: the heap, timers, files, settings, and the
+// system commands (restart and quit).
+//
+// File names from scripts are plain names (no folder, drive or separator) inside the game's
+// folder or the save folder ("SaveGamePath"): reads look in the save folder first, writes go there
+// when it is set. Scripts use only the file numbers they opened. Settings keys and values that
+// scripts write may not hold line breaks, "[", "]" or "=", which would rewrite other keys.
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "common/ini_profile.h"
+#include "zorbo/engine.h"
+#include "zorbo/script/arrays.h"
+#include "zorbo/script/instructions.h"
+#include "zorbo/script/machine.h"
+#include "zorbo/shell/clock.h"
+#include "zorbo/shell/errors.h"
+#include "zorbo/shell/problems.h"
+#include "zorbo/shell/settings.h"
+#include "zorbo/store/file_services.h"
+#include "zorbo/store/heap.h"
+#include "zorbo/store/resource_table.h"
+
+namespace zorbo {
+namespace {
+
+bool PlainFileName(std::string_view name) {
+  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::string WithSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder.push_back('\\');
+  return folder;
+}
+
+std::string GameFolder(const Engine& engine) {
+  const std::string& prefix = engine.settings.ProjectPrefix;
+  const size_t cut = prefix.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : prefix.substr(0, cut + 1);
+}
+
+std::string SaveFolder(const Engine& engine) {
+  return WithSeparator(ReadGameSetting(engine.settings, "SaveGamePath", ""));
+}
+
+// Where a script's file of that name is written: the save folder when set, else the game's.
+std::optional<std::string> WritePath(const Engine& engine, std::string_view name) {
+  if (!PlainFileName(name)) return std::nullopt;
+  const std::string save = SaveFolder(engine);
+  return (save.empty() ? GameFolder(engine) : save) + std::string(name);
+}
+
+std::optional<std::filesystem::path> HostPath(const Engine& engine, const std::optional<std::string>& windows_path) {
+  if (!windows_path) return std::nullopt;
+  const common::ResolvedPath resolved = engine.machine.Resolve(*windows_path);
+  if (!resolved.ok()) return std::nullopt;
+  return resolved.host;
+}
+
+int32_t OpenScriptFile(Engine& engine, std::string_view name, int32_t mode) {
+  if (!PlainFileName(name)) return -1;
+  int32_t file = -1;
+  if (mode == 1) {
+    const std::string save = SaveFolder(engine);
+    if (!save.empty()) file = OpenWindowsFile(engine, save + std::string(name), "rb");
+    if (file < 0) file = OpenWindowsFile(engine, GameFolder(engine) + std::string(name), "rb");
+  } else if (mode == 2) {
+    file = OpenWindowsFile(engine, *WritePath(engine, name), "wb");
+  }
+  if (file > 0 && file < static_cast<int32_t>(engine.script.script_files.size())) {
+    engine.script.script_files[static_cast<size_t>(file)] = true;
+  }
+  return file;
+}
+
+int32_t ScriptFile(Engine& engine, int32_t file) {
+  const auto& owned = engine.script.script_files;
+  if (file <= 0 || file >= static_cast<int32_t>(owned.size()) || !owned[static_cast<size_t>(file)]) {
+    ReportError("Invalid file handle %d", file);
+  }
+  return file;
+}
+
+uint32_t ReadLittleEndian(Engine& engine, int32_t file, size_t bytes) {
+  std::array<uint8_t, 4> buffer{};
+  FileRead(engine.store, file, buffer.data(), bytes);
+  return buffer[0] | (buffer[1] << 8) | (buffer[2] << 16) | (static_cast<uint32_t>(buffer[3]) << 24);
+}
+
+void WriteLittleEndian(Engine& engine, int32_t file, uint32_t value, size_t bytes) {
+  const std::array<uint8_t, 4> buffer = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                                         static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  FileWrite(engine.store, file, buffer.data(), bytes);
+}
+
+bool SafeSettingText(std::string_view text) { return text.find_first_of("\r\n[]=") == std::string_view::npos; }
+
+bool CheckSettingWrite(Engine& engine, std::string_view key, std::string_view value) {
+  if (!key.empty() && SafeSettingText(key) && SafeSettingText(value)) return true;
+  ReportProblem(engine, "Setting '%s' not written: keys and values may not contain line breaks, '[', ']' or '='",
+                std::string(key).c_str());
+  return false;
+}
+
+bool ConfirmQuit(Engine& engine) {
+  if (!engine.shell.ConfirmQuit) return true;
+  MessageBoxSpec spec;
+  spec.caption = "Confirm quit operation";
+  spec.text = "Are you sure you want to leave the game?";
+  spec.buttons = MessageBoxButtons::YesNo;
+  spec.default_answer = MessageBoxAnswer::No;
+  spec.icon = MessageBoxIcon::Question;
+  return engine.platform.ShowMessageBox(spec) == MessageBoxAnswer::Yes;
+}
+
+}  // namespace
+
+namespace op {
+
+void HeapInfo(Engine& engine) {
+  const uint8_t sub = FetchByte(engine);
+  if (sub == 11) Push(engine, static_cast<int32_t>(HeapTotalFree(engine.store.heap)));
+  if (sub == 12) Push(engine, static_cast<int32_t>(HeapLargestFree(engine.store.heap)));
+}
+
+void GetTimer(Engine& engine) {
+  const uint8_t sub = FetchByte(engine);
+  const int32_t timer = zorbo::Pop(engine);
+  Push(engine, sub == 10 ? ReadTimer(engine, timer) : 0);
+}
+
+void SetTimer(Engine& engine) {
+  const uint8_t sub = FetchByte(engine);
+  const int32_t timer = zorbo::Pop(engine);
+  if (sub != 158) ReportError("TIMER command %d?\n", sub);
+  StartTimer(engine, timer);
+}
+
+void OpenFile(Engine& engine) {
+  const int32_t mode = zorbo::Pop(engine);
+  const std::string name = PopString(engine, 257);
+  Push(engine, OpenScriptFile(engine, name, mode));
+}
+
+void CloseFile(Engine& engine) {
+  const int32_t file = ScriptFile(engine, zorbo::Pop(engine));
+  FileClose(engine.store, file);
+  engine.script.script_files[static_cast<size_t>(file)] = false;
+}
+
+void ReadFile(Engine& engine) {
+  const uint8_t sub = FetchByte(engine);
+  switch (sub) {
+    case 4:
+    case 5:
+    case 6: {
+      const int32_t file = ScriptFile(engine, zorbo::Pop(engine));
+      const size_t bytes = sub == 4 ? 1 : sub == 5 ? 2 : 4;
+      const uint32_t value = ReadLittleEndian(engine, file, bytes);
+      Push(engine, sub == 5 ? static_cast<int32_t>(value & 0xFFFF) : static_cast<int32_t>(value));
+      return;
+    }
+    case 8: {
+      FetchByte(engine);
+      const int32_t size = zorbo::Pop(engine);
+      const int32_t file = ScriptFile(engine, zorbo::Pop(engine));
+      if (size == -1) ReportError("You must specify a size to read (will be fixed later)");
+      engine.script.TarskVariables[kWorkArray] = 0;
+      const int32_t array = DimArray(engine, kWorkArray, kArrayByte, 0, 0, 0, size - 1);
+      uint8_t* data = engine.store.types[kTypeArray].AddrTable[array] + kArrayHeaderSize;
+      FileRead(engine.store, file, data, static_cast<size_t>(size));
+      Push(engine, array);
+      return;
+    }
+    default:
+      ReportError("Illegal read type");
+  }
+}
+
+void WriteFile(Engine& engine) {
+  const uint8_t sub = FetchByte(engine);
+  const int32_t value = zorbo::Pop(engine);
+  const int32_t file = ScriptFile(engine, zorbo::Pop(engine));
+  switch (sub) {
+    case 4: WriteLittleEndian(engine, file, static_cast<uint32_t>(value), 1); return;
+    case 5: WriteLittleEndian(engine, file, static_cast<uint32_t>(value), 2); return;
+    case 6: WriteLittleEndian(engine, file, static_cast<uint32_t>(value), 4); return;
+    case 8: {
+      FetchByte(engine);
+      ReadArrayHeader(engine, value);  // checks that the array exists
+      const int64_t bytes = GetGlobHeapSize(engine, kTypeArray, value) - kArrayHeaderSize;
+      const uint8_t* data = engine.store.types[kTypeArray].AddrTable[value] + kArrayHeaderSize;
+      FileWrite(engine.store, file, data, static_cast<size_t>(bytes));
+      return;
+    }
+    default:
+      ReportError("Illegal write type");
+  }
+}
+
+void SeekFile(Engine& engine) {
+  const int32_t mode = zorbo::Pop(engine);
+  const int32_t offset = zorbo::Pop(engine);
+  const int32_t file = ScriptFile(engine, zorbo::Pop(engine));
+  if (mode < 1 || mode > 3) return;
+  FileSeek(engine.store, file, offset, mode == 1 ? SEEK_SET : mode == 2 ? SEEK_CUR : SEEK_END);
+}
+
+void TellFile(Engine& engine) {
+  const int32_t file = ScriptFile(engine, zorbo::Pop(engine));
+  Push(engine, static_cast<int32_t>(FileTell(engine.store, file)));
+}
+
+void DeleteFile(Engine& engine) {
+  const std::string name = PopString(engine, 257);
+  if (const auto host = HostPath(engine, WritePath(engine, name))) {
+    std::error_code error;
+    std::filesystem::remove(*host, error);
+  }
+}
+
+void RenameFile(Engine& engine) {
+  const std::string new_name = PopString(engine, 101);
+  const std::string old_name = PopString(engine, 101);
+  const auto from = HostPath(engine, WritePath(engine, old_name));
+  const auto to = HostPath(engine, WritePath(engine, new_name));
+  if (!from || !to) return;
+  std::error_code error;
+  std::filesystem::rename(*from, *to, error);
+}
+
+void CreateDirectory(Engine& engine) {
+  const std::string name = PopString(engine, 257);
+  if (const auto host = HostPath(engine, WritePath(engine, name))) {
+    std::error_code error;
+    std::filesystem::create_directories(*host, error);
+  }
+}
+
+void ReadIni(Engine& engine) {
+  const std::string key = PopString(engine, 129);
+  const uint8_t sub = FetchByte(engine);
+  if (sub == 6) {
+    Push(engine, ReadGameSettingInt(engine.settings, key, 0));
+  } else if (sub == 7) {
+    const std::string text = ReadGameSetting(engine.settings, key, "");
+    engine.script.TarskVariables[kWorkArray] = 0;
+    Push(engine, MakeStringArray(engine, kWorkArray, text));
+  } else {
+    ReportError("read-ini option not implemented");
+  }
+}
+
+void WriteIni(Engine& engine) {
+  const uint8_t sub = FetchByte(engine);
+  if (sub == 6) {
+    const int32_t value = zorbo::Pop(engine);
+    const std::string key = PopString(engine, 129);
+    if (CheckSettingWrite(engine, key, "")) WriteGameSettingInt(engine.settings, key, value);
+  } else if (sub == 7) {
+    const std::string value = PopString(engine, 1025);
+    const std::string key = PopString(engine, 129);
+    if (!CheckSettingWrite(engine, key, value)) return;
+    common::WriteProfileString(engine.settings.ini_path, engine.settings.ProjectName, key,
+                               value.empty() ? std::nullopt : std::optional<std::string_view>(value));
+  }
+}
+
+void SystemCommand(Engine& engine) {
+  const uint8_t sub = FetchByte(engine);
+  switch (sub) {
+    case 158:
+      engine.shell.RestartRequested = true;
+      return;
+    case 160:
+      if (ConfirmQuit(engine)) bail_out(engine);
+      return;
+    case 244:
+      bail_out(engine);
+    case 251:
+    case 252:
+      // Starting programs and handing over to the start-up program come with their own issue.
+      PopString(engine, 1025);
+      ReportError("system-command %d is not available in this version", sub);
+    default:
+      return;
+  }
+}
+
+}  // namespace op
+}  // namespace zorbo

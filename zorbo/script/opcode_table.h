@@ -1,0 +1,542 @@
+// The instruction set's one table: for each of the 256 opcode values its handler, its mnemonic
+// and the inline operands that follow it, and the sub-instruction tables. The interpreter builds
+// its dispatch table from it and the assembler and disassembler its encoding, so the three can
+// never disagree. This header depends on nothing else of ours, so the authoring kit includes it.
+//
+// Operand letters, in the order the handler reads them:
+//   b  byte (unsigned)          w  word (signed 16 bits)      d  dword (32 bits)
+//   v  variable reference word  s  string ended by a 0 byte   j  jump offset (signed 16 bits)
+//   u  sub-instruction byte; the letters after it follow for every sub, then the sub's own
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <string_view>
+
+namespace zorbo {
+
+struct SubOpcode {
+  uint8_t value;
+  std::string_view mnemonic;
+  std::string_view operands;  // inline operands of this sub, after the opcode's common ones
+};
+
+inline constexpr std::span<const SubOpcode> kNoSubs{};
+
+inline constexpr SubOpcode kHeapInfoSubs[] = {
+    {11, "free-bytes", ""},    // total free heap bytes
+    {12, "largest-block", ""}, // largest free block
+};
+inline constexpr SubOpcode kGetTimerSubs[] = {
+    {10, "elapsed", ""},  // milliseconds since the timer started
+};
+inline constexpr SubOpcode kSetTimerSubs[] = {
+    {158, "start", ""},  // the timer starts now
+};
+inline constexpr SubOpcode kDrawObjectSubs[] = {
+    {62, "at-state", ""},  // (object, x, y, state)
+    {63, "state", ""},     // (object, state)
+    {65, "at", ""},        // (object, x, y)
+};
+inline constexpr SubOpcode kArraySizeSubs[] = {
+    {1, "columns", ""},    // number of columns
+    {2, "rows", ""},       // number of rows
+    {3, "columns-3", ""},  // number of columns, the other spelling
+};
+inline constexpr SubOpcode kCursorSubs[] = {
+    {144, "cursor-on", ""},       // cursor state 1
+    {145, "cursor-off", ""},      // cursor state 0
+    {146, "input-on", ""},        // user input 1
+    {147, "input-off", ""},       // user input 0
+    {148, "cursor-inc", ""},      // cursor state + 1
+    {149, "cursor-dec", ""},      // cursor state - 1
+    {150, "input-inc", ""},       // user input + 1
+    {151, "input-dec", ""},       // user input - 1
+    {153, "cursor-image", ""},    // (cursor)
+    {156, "charset", ""},         // (charset)
+    {157, "charset-colors", ""},  // (list of 16 colours)
+};
+inline constexpr SubOpcode kStartSoundSubs[] = {
+    {9, "flag-4", ""},     // flags OR 4
+    {164, "flag-2", ""},   // flags OR 2
+    {224, "rate", ""},     // (rate), kept but unused
+    {230, "channel", ""},  // (channel)
+    {231, "offset", ""},   // (offset)
+    {232, "sound", ""},    // (sound): begins a request
+    {245, "flag-1", ""},   // flags OR 1
+    {255, "start", ""},    // starts the request
+};
+inline constexpr SubOpcode kResourceSubs[] = {
+    {100, "load-script", ""},     {101, "load-sound", ""},      // load
+    {102, "load-costume", ""},    {103, "load-room", ""},       // load
+    {104, "nuke-script", ""},     {105, "nuke-sound", ""},      // free
+    {106, "nuke-costume", ""},    {107, "nuke-room", ""},       // free
+    {108, "lock-script", ""},     {109, "lock-sound", ""},      // lock
+    {110, "lock-costume", ""},    {111, "lock-room", ""},       // lock
+    {112, "unlock-script", ""},   {113, "unlock-sound", ""},    // unlock
+    {114, "unlock-costume", ""},  {115, "unlock-room", ""},     // unlock
+    {116, "clear-heap", ""},      {117, "load-charset", ""},    // FreeUnusedGlobs; charset
+    {118, "nuke-charset", ""},    {119, "load-flobject", ""},   // charset; flobject
+    {120, "queue-script", ""},    {121, "queue-sound", ""},     // read-ahead
+    {122, "queue-costume", ""},   {123, "queue-room", ""},      // read-ahead
+    {159, "unlock-image", ""},    {192, "nuke-image", ""},      // images
+    {201, "load-image", ""},      {202, "lock-image", ""},      // images
+    {203, "queue-image", ""},     {233, "keep-object", ""},     // images; object kept across rooms
+    {235, "drop-object", ""},                                   // object no longer kept
+};
+inline constexpr SubOpcode kRoomSubs[] = {
+    {172, "camera-limits", ""},     // (min, max)
+    {174, "screen", ""},            // (top, bottom)
+    {175, "palette-entry", ""},     // (red, green, blue, index)
+    {179, "palette-scale", ""},     // (scale, first, last)
+    {180, "save-load", ""},         // (operation, slot)
+    {181, "fade", ""},              // (type)
+    {182, "palette-rgb-scale", ""}, // (red, green, blue, first, last)
+    {186, "ignore-186", ""},        // (a, b, c, d)
+    {187, "ignore-187", ""},        // (index, value)
+    {213, "palette", ""},           // (palette)
+    {220, "copy-color", ""},        // (source, target)
+    {221, "save-load-named", ""},   // (operation, string)
+    {234, "swap-objects", ""},      // (object A, object B)
+    {236, "room-palette", ""},      // (palette, room)
+};
+inline constexpr SubOpcode kActorSubs[] = {
+    {64, "clip", ""},                {76, "costume", ""},           // clip rectangle; costume
+    {77, "walk-speed", ""},          {78, "sounds", ""},            // (x, y); (list)
+    {79, "walk-animation", ""},      {80, "talk-animations", ""},   // animations
+    {81, "stand-animation", ""},     {82, "ignore-82", ""},         // animation; (a, b, c)
+    {83, "init", ""},                {84, "elevation", ""},         // init mode 0; (value)
+    {85, "default-animations", ""},  {86, "palette", ""},           // 1..5; (colour, new colour)
+    {87, "talk-color", ""},          {88, "name", ""},              // (colour); (string)
+    {89, "init-animation", ""},      {91, "width", ""},             // (animation); (width)
+    {92, "scale", ""},               {93, "no-plane", ""},          // (scale); plane 0
+    {94, "plane", ""},               {95, "ignore-boxes", ""},      // (plane); boxes ignored
+    {96, "follow-boxes", ""},        {97, "animation-speed", ""},   // boxes used; (speed)
+    {98, "mode", ""},                {99, "talk-position", ""},     // (value); (x, y)
+    {156, "talk-charset", ""},       {197, "select", ""},           // (charset); (actor)
+    {198, "variable", ""},           {215, "ignore-turns-on", ""},  // (index, value); turns
+    {216, "ignore-turns-off", ""},   {217, "init-2", ""},           // turns; init mode 2
+    {218, "draw-to-background", ""}, {219, "no-background", ""},    // background drawing
+    {225, "talk-line", ""},                                         // (index, string)
+};
+inline constexpr SubOpcode kVerbSubs[] = {
+    {124, "image", ""},     {125, "name", ""},          // (object); (string)
+    {126, "byte-33", ""},   {127, "byte-34", ""},       // (value)
+    {128, "at", ""},        {129, "on", ""},            // (x, y); state 1
+    {130, "off", ""},       {131, "delete", ""},        // state 0; (verb)
+    {132, "new", ""},       {133, "byte-35", ""},       // new verb; (value)
+    {134, "dim", ""},       {135, "key", ""},           // state 2; (key)
+    {136, "center", ""},    {139, "object-image", ""},  // centred; (object, room)
+    {140, "byte-36", ""},   {196, "select", ""},        // (value); (verb)
+    {255, "draw", ""},                                  // draw the current verb
+};
+inline constexpr SubOpcode kArrayCommandSubs[] = {
+    {7, "string", "v"},    // (string) into the array variable
+    {194, "format", "v"},  // (value, list, template string) formatted into the array variable
+    {206, "copy", ""},     // not available
+    {207, "cat", ""},      // not available
+    {208, "list", "v"},    // (start, count values) into the array variable
+    {212, "row", "v"},     // (row, list) into a row of the array variable
+};
+inline constexpr SubOpcode kStashVerbSubs[] = {
+    {141, "save", ""},     // active instances get the save id
+    {142, "restore", ""},  // saved instances become active
+    {143, "delete", ""},   // saved instances are deleted
+};
+inline constexpr SubOpcode kWaitSubs[] = {
+    {168, "actor", "j"},   // (actor): jump and yield while it walks
+    {169, "message", ""},  // while a message is printed
+    {170, "camera", ""},   // while the camera moves
+    {171, "sentences", ""},// while sentences are pending
+};
+inline constexpr SubOpcode kSystemSubs[] = {
+    {158, "restart", ""},  // restart at once
+    {160, "quit", ""},     // quit after confirmation
+    {244, "abort", ""},    // quit without asking
+    {251, "run", ""},      // (string): start a program
+    {252, "chain", ""},    // (string): hand over to the start-up program
+};
+inline constexpr SubOpcode kPrintSubs[] = {
+    {65, "at", ""},             // (x, y)
+    {66, "color", ""},          // (colour)
+    {67, "clip", ""},           // (margin)
+    {69, "center", ""},         // centred
+    {71, "left", ""},           // not centred
+    {72, "overhead", ""},       // overhead
+    {73, "ignore-73", ""},      // (a, b)
+    {74, "no-animation", ""},   // talking actor not animated
+    {75, "text", "s"},          // the text, printed
+    {194, "format", "s"},       // (value, list) into the template, printed
+    {249, "colors", ""},        // (1, colour) or (list of 16)
+    {254, "begin", ""},         // working block from the defaults
+    {255, "end", ""},           // defaults from the working block
+};
+inline constexpr SubOpcode kDimSubs[] = {
+    {2, "bit", ""},       // stored as bytes
+    {3, "nibble", ""},    // stored as bytes
+    {4, "byte", ""},      // 8 bits
+    {5, "int16", ""},     // 16 bits
+    {6, "int32", ""},     // 32 bits
+    {7, "char", ""},      // characters
+    {204, "free", ""},    // frees the array
+};
+inline constexpr SubOpcode kDim2dSubs[] = {
+    {2, "bit", ""},     {3, "nibble", ""},  // stored as bytes
+    {4, "byte", ""},    {5, "int16", ""},   // 8 and 16 bits
+    {6, "int32", ""},   {7, "char", ""},    // 32 bits, characters
+};
+inline constexpr SubOpcode kFileReadSubs[] = {
+    {4, "byte", ""},    // one byte
+    {5, "word", ""},    // 16 bits, low byte first
+    {6, "dword", ""},   // 32 bits, low byte first
+    {8, "array", "b"},  // (size): a new byte array; the byte is ignored
+};
+inline constexpr SubOpcode kFileWriteSubs[] = {
+    {4, "byte", ""},    // low byte
+    {5, "word", ""},    // low 16 bits
+    {6, "dword", ""},   // 32 bits
+    {8, "array", "b"},  // the array's contents; the byte is ignored
+};
+inline constexpr SubOpcode kSoundCommandSubs[] = {
+    {224, "frequency", ""},  // (value)
+};
+inline constexpr SubOpcode kReadPixelSubs[] = {
+    {218, "screen", ""},      // from the screen
+    {219, "background", ""},  // from the background
+};
+inline constexpr SubOpcode kRedimSubs[] = {
+    {4, "byte", ""},   // 8 bits
+    {5, "int16", ""},  // 16 bits
+    {6, "int32", ""},  // 32 bits
+};
+inline constexpr SubOpcode kResourceStateSubs[] = {
+    {18, "image", ""},    {226, "room", ""},   // images; rooms
+    {227, "costume", ""}, {228, "sound", ""},  // costumes; sounds
+    {229, "script", ""},                       // scripts
+};
+inline constexpr SubOpcode kIniSubs[] = {
+    {6, "int", ""},     // integer value
+    {7, "string", ""},  // text value
+};
+inline constexpr SubOpcode kResourceSizeSubs[] = {
+    {13, "sound", ""},    {14, "room", ""},     // sound data; room and room image
+    {15, "image", ""},    {16, "costume", ""},  // image; costume
+    {17, "script", ""},                         // script
+};
+inline constexpr SubOpcode kDialogTextSubs[] = {
+    {240, "pause-message", ""},  // the pause dialog's text
+    {241, "pause-title", ""},    // its title
+    {242, "third", ""},          // the third dialog text
+    {243, "window-title", ""},   // the main window's title
+};
+inline constexpr SubOpcode kPolygonSubs[] = {
+    {246, "define", ""},    // (id, four corners)
+    {247, "delete", ""},    // (first, last)
+    {248, "define-2", ""},  // (id, four corners), second flag
+};
+
+// The rows: OPCODE(value, handler, mnemonic, operands, subs). Handler Illegal marks the values
+// that are unassigned (empty mnemonic) and those whose subsystem does not exist yet.
+#define ZORBO_OPCODES(OPCODE)                                                           \
+  OPCODE(0x00, PushByte,            "push-byte",             "b",  kNoSubs)            \
+  OPCODE(0x01, PushWord,            "push-word",             "w",  kNoSubs)            \
+  OPCODE(0x02, PushDword,           "push-dword",            "d",  kNoSubs)            \
+  OPCODE(0x03, PushVar,             "push-var",              "v",  kNoSubs)            \
+  OPCODE(0x04, PushString,          "push-string",           "s",  kNoSubs)            \
+  OPCODE(0x05, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x06, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x07, PushArray,           "push-array",            "v",  kNoSubs)            \
+  OPCODE(0x08, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x09, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x0A, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x0B, PushArray2d,         "push-array-2d",         "v",  kNoSubs)            \
+  OPCODE(0x0C, Dup,                 "dup",                   "",   kNoSubs)            \
+  OPCODE(0x0D, Not,                 "not",                   "",   kNoSubs)            \
+  OPCODE(0x0E, Eq,                  "eq",                    "",   kNoSubs)            \
+  OPCODE(0x0F, Ne,                  "ne",                    "",   kNoSubs)            \
+  OPCODE(0x10, Gt,                  "gt",                    "",   kNoSubs)            \
+  OPCODE(0x11, Lt,                  "lt",                    "",   kNoSubs)            \
+  OPCODE(0x12, Le,                  "le",                    "",   kNoSubs)            \
+  OPCODE(0x13, Ge,                  "ge",                    "",   kNoSubs)            \
+  OPCODE(0x14, Add,                 "add",                   "",   kNoSubs)            \
+  OPCODE(0x15, Sub,                 "sub",                   "",   kNoSubs)            \
+  OPCODE(0x16, Mul,                 "mul",                   "",   kNoSubs)            \
+  OPCODE(0x17, Div,                 "div",                   "",   kNoSubs)            \
+  OPCODE(0x18, LogicalAnd,          "logical-and",           "",   kNoSubs)            \
+  OPCODE(0x19, LogicalOr,           "logical-or",            "",   kNoSubs)            \
+  OPCODE(0x1A, Discard,             "pop",                   "",   kNoSubs)            \
+  OPCODE(0x1B, InList,              "in-list",               "",   kNoSubs)            \
+  OPCODE(0x1C, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x1D, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x1E, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x1F, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x20, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x21, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x22, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x23, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x24, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x25, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x26, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x27, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x28, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x29, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x2A, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x2B, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x2C, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x2D, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x2E, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x2F, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x30, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x31, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x32, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x33, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x34, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x35, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x36, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x37, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x38, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x39, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x3A, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x3B, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x3C, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x3D, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x3E, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x3F, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x40, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x41, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x42, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x43, WriteVar,            "write-var",             "v",  kNoSubs)            \
+  OPCODE(0x44, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x45, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x46, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x47, WriteArray,          "write-array",           "v",  kNoSubs)            \
+  OPCODE(0x48, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x49, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x4A, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x4B, WriteArray2d,        "write-array-2d",        "v",  kNoSubs)            \
+  OPCODE(0x4C, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x4D, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x4E, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x4F, IncVar,              "inc-var",               "v",  kNoSubs)            \
+  OPCODE(0x50, CutsceneReset,       "cutscene-reset",        "",   kNoSubs)            \
+  OPCODE(0x51, HeapInfo,            "heap-info",             "u",  kHeapInfoSubs)      \
+  OPCODE(0x52, Illegal,             "object-of-class",       "",   kNoSubs)            \
+  OPCODE(0x53, IncArray,            "inc-array",             "v",  kNoSubs)            \
+  OPCODE(0x54, Illegal,             "object-x",              "",   kNoSubs)            \
+  OPCODE(0x55, Illegal,             "object-y",              "",   kNoSubs)            \
+  OPCODE(0x56, Illegal,             "capture-image",         "",   kNoSubs)            \
+  OPCODE(0x57, DecVar,              "dec-var",               "v",  kNoSubs)            \
+  OPCODE(0x58, GetTimer,            "get-timer",             "u",  kGetTimerSubs)      \
+  OPCODE(0x59, SetTimer,            "set-timer",             "u",  kSetTimerSubs)      \
+  OPCODE(0x5A, Illegal,             "sound-position",        "",   kNoSubs)            \
+  OPCODE(0x5B, DecArray,            "dec-array",             "v",  kNoSubs)            \
+  OPCODE(0x5C, JumpIf,              "jump-if",               "j",  kNoSubs)            \
+  OPCODE(0x5D, JumpUnless,          "jump-unless",           "j",  kNoSubs)            \
+  OPCODE(0x5E, StartScriptOp,       "start-script",          "b",  kNoSubs)            \
+  OPCODE(0x5F, StartScriptPlain,    "start-script-plain",    "",   kNoSubs)            \
+  OPCODE(0x60, StartObjectOp,       "start-object",          "b",  kNoSubs)            \
+  OPCODE(0x61, Illegal,             "draw-object",           "u",  kDrawObjectSubs)    \
+  OPCODE(0x62, Illegal,             "draw-image-at-origin",  "",   kNoSubs)            \
+  OPCODE(0x63, ArraySize,           "array-size",            "uv", kArraySizeSubs)     \
+  OPCODE(0x64, FreeArrays,          "free-arrays",           "",   kNoSubs)            \
+  OPCODE(0x65, EndScript,           "end-script",            "",   kNoSubs)            \
+  OPCODE(0x66, EndScript,           "end-script-2",          "",   kNoSubs)            \
+  OPCODE(0x67, CutsceneEnd,         "cutscene-end",          "",   kNoSubs)            \
+  OPCODE(0x68, CutsceneBegin,       "cutscene-begin",        "",   kNoSubs)            \
+  OPCODE(0x69, Illegal,             "stop-all-sounds",       "",   kNoSubs)            \
+  OPCODE(0x6A, FreezeScriptsOp,     "freeze-scripts",        "",   kNoSubs)            \
+  OPCODE(0x6B, Illegal,             "cursor-command",        "u",  kCursorSubs)        \
+  OPCODE(0x6C, YieldFrame,          "yield-frame",           "",   kNoSubs)            \
+  OPCODE(0x6D, Illegal,             "has-class",             "",   kNoSubs)            \
+  OPCODE(0x6E, Illegal,             "set-class",             "",   kNoSubs)            \
+  OPCODE(0x6F, Illegal,             "get-state",             "",   kNoSubs)            \
+  OPCODE(0x70, Illegal,             "set-state",             "",   kNoSubs)            \
+  OPCODE(0x71, Illegal,             "set-owner",             "",   kNoSubs)            \
+  OPCODE(0x72, Illegal,             "get-owner",             "",   kNoSubs)            \
+  OPCODE(0x73, Jump,                "jump",                  "j",  kNoSubs)            \
+  OPCODE(0x74, Illegal,             "start-sound",           "u",  kStartSoundSubs)    \
+  OPCODE(0x75, Illegal,             "stop-sound",            "",   kNoSubs)            \
+  OPCODE(0x76, Illegal,             "start-sound-simple",    "",   kNoSubs)            \
+  OPCODE(0x77, EndObjectCode,       "end-object-code",       "",   kNoSubs)            \
+  OPCODE(0x78, Illegal,             "camera-pan",            "",   kNoSubs)            \
+  OPCODE(0x79, Illegal,             "camera-follow",         "",   kNoSubs)            \
+  OPCODE(0x7A, Illegal,             "camera-place",          "",   kNoSubs)            \
+  OPCODE(0x7B, Illegal,             "enter-room",            "",   kNoSubs)            \
+  OPCODE(0x7C, StopScriptOp,        "stop-script",           "",   kNoSubs)            \
+  OPCODE(0x7D, Illegal,             "walk-to-object",        "",   kNoSubs)            \
+  OPCODE(0x7E, Illegal,             "walk-to-point",         "",   kNoSubs)            \
+  OPCODE(0x7F, Illegal,             "place-actor",           "",   kNoSubs)            \
+  OPCODE(0x80, Illegal,             "place-actor-at-object", "",   kNoSubs)            \
+  OPCODE(0x81, Illegal,             "turn-actor-to",         "",   kNoSubs)            \
+  OPCODE(0x82, Illegal,             "start-actor-animation", "",   kNoSubs)            \
+  OPCODE(0x83, QueueSentence,       "queue-sentence",        "",   kNoSubs)            \
+  OPCODE(0x84, Illegal,             "take-object",           "",   kNoSubs)            \
+  OPCODE(0x85, Illegal,             "enter-room-with-actor", "",   kNoSubs)            \
+  OPCODE(0x86, ClosestActor,        "closest-actor",         "",   kNoSubs)            \
+  OPCODE(0x87, Random,              "random",                "",   kNoSubs)            \
+  OPCODE(0x88, RandomRange,         "random-range",          "",   kNoSubs)            \
+  OPCODE(0x89, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0x8A, Illegal,             "actor-walk-state",      "",   kNoSubs)            \
+  OPCODE(0x8B, ScriptRunning,       "script-running",        "",   kNoSubs)            \
+  OPCODE(0x8C, Illegal,             "room-of",               "",   kNoSubs)            \
+  OPCODE(0x8D, Illegal,             "x-of",                  "",   kNoSubs)            \
+  OPCODE(0x8E, Illegal,             "y-of",                  "",   kNoSubs)            \
+  OPCODE(0x8F, Illegal,             "facing-of",             "",   kNoSubs)            \
+  OPCODE(0x90, Illegal,             "actor-walk-box",        "",   kNoSubs)            \
+  OPCODE(0x91, Illegal,             "actor-costume",         "",   kNoSubs)            \
+  OPCODE(0x92, Illegal,             "inventory-item",        "",   kNoSubs)            \
+  OPCODE(0x93, Illegal,             "inventory-count",       "",   kNoSubs)            \
+  OPCODE(0x94, Illegal,             "verb-at-point",         "",   kNoSubs)            \
+  OPCODE(0x95, OverrideBegin,       "override-begin",        "",   kNoSubs)            \
+  OPCODE(0x96, OverrideEnd,         "override-end",          "",   kNoSubs)            \
+  OPCODE(0x97, Illegal,             "new-name-of",           "",   kNoSubs)            \
+  OPCODE(0x98, Illegal,             "sound-running",         "",   kNoSubs)            \
+  OPCODE(0x99, Illegal,             "box-flags",             "",   kNoSubs)            \
+  OPCODE(0x9A, SetBoxPath,          "set-box-path",          "",   kNoSubs)            \
+  OPCODE(0x9B, Illegal,             "resource-command",      "u",  kResourceSubs)      \
+  OPCODE(0x9C, Illegal,             "room-command",          "u",  kRoomSubs)          \
+  OPCODE(0x9D, Illegal,             "actor-command",         "u",  kActorSubs)         \
+  OPCODE(0x9E, Illegal,             "verb-command",          "u",  kVerbSubs)          \
+  OPCODE(0x9F, Illegal,             "actor-at-point",        "",   kNoSubs)            \
+  OPCODE(0xA0, Illegal,             "object-under-point",    "",   kNoSubs)            \
+  OPCODE(0xA1, IgnoreList,          "ignore-list",           "",   kNoSubs)            \
+  OPCODE(0xA2, Illegal,             "actor-elevation",       "",   kNoSubs)            \
+  OPCODE(0xA3, Illegal,             "verb-code-offset",      "",   kNoSubs)            \
+  OPCODE(0xA4, ArrayCommand,        "array-command",         "u",  kArrayCommandSubs)  \
+  OPCODE(0xA5, Illegal,             "stash-verbs",           "u",  kStashVerbSubs)     \
+  OPCODE(0xA6, Illegal,             "fill-rectangle",        "",   kNoSubs)            \
+  OPCODE(0xA7, Discard,             "pop-2",                 "",   kNoSubs)            \
+  OPCODE(0xA8, Illegal,             "actor-width",           "",   kNoSubs)            \
+  OPCODE(0xA9, Wait,                "wait",                  "u",  kWaitSubs)          \
+  OPCODE(0xAA, Illegal,             "actor-scale",           "",   kNoSubs)            \
+  OPCODE(0xAB, Illegal,             "actor-frame-counter",   "",   kNoSubs)            \
+  OPCODE(0xAC, SoundKludge,         "sound-kludge",          "",   kNoSubs)            \
+  OPCODE(0xAD, InList2,             "in-list-2",             "",   kNoSubs)            \
+  OPCODE(0xAE, SystemCommand,       "system-command",        "u",  kSystemSubs)        \
+  OPCODE(0xAF, Illegal,             "actor-in-box",          "",   kNoSubs)            \
+  OPCODE(0xB0, Delay,               "delay",                 "",   kNoSubs)            \
+  OPCODE(0xB1, DelaySeconds,        "delay-seconds",         "",   kNoSubs)            \
+  OPCODE(0xB2, DelayMinutes,        "delay-minutes",         "",   kNoSubs)            \
+  OPCODE(0xB3, ClearSentences,      "clear-sentences",       "",   kNoSubs)            \
+  OPCODE(0xB4, Illegal,             "print-in-message",      "u",  kPrintSubs)         \
+  OPCODE(0xB5, Illegal,             "print-at",              "u",  kPrintSubs)         \
+  OPCODE(0xB6, Illegal,             "print-debug-line",      "u",  kPrintSubs)         \
+  OPCODE(0xB7, Illegal,             "print-system-line",     "u",  kPrintSubs)         \
+  OPCODE(0xB8, Illegal,             "print-for-actor",       "u",  kPrintSubs)         \
+  OPCODE(0xB9, Illegal,             "print-for-player",      "u",  kPrintSubs)         \
+  OPCODE(0xBA, Illegal,             "speak-actor",           "s",  kNoSubs)            \
+  OPCODE(0xBB, Illegal,             "speak-player",          "s",  kNoSubs)            \
+  OPCODE(0xBC, Dim,                 "dim",                   "uv", kDimSubs)           \
+  OPCODE(0xBD, EndScript,           "end-script-3",          "",   kNoSubs)            \
+  OPCODE(0xBE, StartObjectRecursive,"start-object-recursive","",   kNoSubs)            \
+  OPCODE(0xBF, StartScriptRecursive,"start-script-recursive","",   kNoSubs)            \
+  OPCODE(0xC0, Dim2d,               "dim-2d",                "uv", kDim2dSubs)         \
+  OPCODE(0xC1, Trace,               "trace",                 "",   kNoSubs)            \
+  OPCODE(0xC2, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0xC3, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0xC4, Abs,                 "abs",                   "",   kNoSubs)            \
+  OPCODE(0xC5, Illegal,             "object-distance",       "",   kNoSubs)            \
+  OPCODE(0xC6, Illegal,             "object-point-distance", "",   kNoSubs)            \
+  OPCODE(0xC7, Illegal,             "point-distance",        "",   kNoSubs)            \
+  OPCODE(0xC8, Illegal,             "screen-kludge",         "",   kNoSubs)            \
+  OPCODE(0xC9, Illegal,             "kludge",                "",   kNoSubs)            \
+  OPCODE(0xCA, YieldFrames,         "yield-frames",          "",   kNoSubs)            \
+  OPCODE(0xCB, Pick,                "pick",                  "",   kNoSubs)            \
+  OPCODE(0xCC, PickOrDefault,       "pick-or-default",       "",   kNoSubs)            \
+  OPCODE(0xCD, Illegal,             "imprint-object",        "",   kNoSubs)            \
+  OPCODE(0xCE, Illegal,             "draw-image",            "",   kNoSubs)            \
+  OPCODE(0xCF, Illegal,             "input-dialog",          "",   kNoSubs)            \
+  OPCODE(0xD0, ReadClock,           "read-clock",            "",   kNoSubs)            \
+  OPCODE(0xD1, Illegal,             "end-speech",            "",   kNoSubs)            \
+  OPCODE(0xD2, Illegal,             "actor-variable",        "",   kNoSubs)            \
+  OPCODE(0xD3, NoOp,                "no-op",                 "",   kNoSubs)            \
+  OPCODE(0xD4, Shuffle,             "shuffle",               "v",  kNoSubs)            \
+  OPCODE(0xD5, ChainScript,         "chain-script",          "b",  kNoSubs)            \
+  OPCODE(0xD6, BitAnd,              "bit-and",               "",   kNoSubs)            \
+  OPCODE(0xD7, BitOr,               "bit-or",                "",   kNoSubs)            \
+  OPCODE(0xD8, RoomCodeRunning,     "room-code-running",     "",   kNoSubs)            \
+  OPCODE(0xD9, CloseFile,           "close-file",            "",   kNoSubs)            \
+  OPCODE(0xDA, OpenFile,            "open-file",             "",   kNoSubs)            \
+  OPCODE(0xDB, ReadFile,            "read",                  "u",  kFileReadSubs)      \
+  OPCODE(0xDC, WriteFile,           "write",                 "u",  kFileWriteSubs)     \
+  OPCODE(0xDD, Illegal,             "find-all-objects",      "",   kNoSubs)            \
+  OPCODE(0xDE, DeleteFile,          "delete-file",           "",   kNoSubs)            \
+  OPCODE(0xDF, RenameFile,          "rename-file",           "",   kNoSubs)            \
+  OPCODE(0xE0, Illegal,             "sound-command",         "u",  kSoundCommandSubs)  \
+  OPCODE(0xE1, Illegal,             "read-pixel",            "u",  kReadPixelSubs)     \
+  OPCODE(0xE2, LocalArray,          "local-array",           "",   kNoSubs)            \
+  OPCODE(0xE3, PickRandomUnique,    "pick-random-unique",    "v",  kNoSubs)            \
+  OPCODE(0xE4, Illegal,             "select-box-set",        "",   kNoSubs)            \
+  OPCODE(0xE5, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0xE6, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0xE7, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0xE8, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0xE9, SeekFile,            "seek-file",             "",   kNoSubs)            \
+  OPCODE(0xEA, Redim,               "redim",                 "uv", kRedimSubs)         \
+  OPCODE(0xEB, TellFile,            "tell-file",             "",   kNoSubs)            \
+  OPCODE(0xEC, StringCopy,          "string-copy",           "",   kNoSubs)            \
+  OPCODE(0xED, Illegal,             "string-width",          "",   kNoSubs)            \
+  OPCODE(0xEE, StringLength,        "string-length",         "",   kNoSubs)            \
+  OPCODE(0xEF, StringSubstring,     "string-substring",      "",   kNoSubs)            \
+  OPCODE(0xF0, StringConcat,        "string-concat",         "",   kNoSubs)            \
+  OPCODE(0xF1, StringCompare,       "string-compare",        "",   kNoSubs)            \
+  OPCODE(0xF2, Illegal,             "get-resource-state",    "u",  kResourceStateSubs) \
+  OPCODE(0xF3, ReadIni,             "read-ini",              "u",  kIniSubs)           \
+  OPCODE(0xF4, WriteIni,            "write-ini",             "u",  kIniSubs)           \
+  OPCODE(0xF5, Illegal,             "string-fit",            "",   kNoSubs)            \
+  OPCODE(0xF6, StringFind,          "string-find",           "",   kNoSubs)            \
+  OPCODE(0xF7, PopUnder,            "pop-under",             "",   kNoSubs)            \
+  OPCODE(0xF8, Illegal,             "get-resource-size",     "u",  kResourceSizeSubs)  \
+  OPCODE(0xF9, CreateDirectory,     "create-directory",      "",   kNoSubs)            \
+  OPCODE(0xFA, Illegal,             "set-dialog-text",       "u",  kDialogTextSubs)    \
+  OPCODE(0xFB, Illegal,             "polygon-command",       "u",  kPolygonSubs)       \
+  OPCODE(0xFC, Illegal,             "polygon-hit",           "",   kNoSubs)            \
+  OPCODE(0xFD, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0xFE, Illegal,             "",                      "",   kNoSubs)            \
+  OPCODE(0xFF, Illegal,             "",                      "",   kNoSubs)
+
+struct OpcodeInfo {
+  std::string_view mnemonic;  // empty: the value is unassigned
+  std::string_view operands;
+  std::span<const SubOpcode> subs;
+};
+
+#define ZORBO_OPCODE_INFO_ROW(value, handler, mnemonic, operands, subs) OpcodeInfo{mnemonic, operands, subs},
+#define ZORBO_OPCODE_VALUE_ROW(value, handler, mnemonic, operands, subs) value,
+inline constexpr OpcodeInfo kOpcodeRows[] = {ZORBO_OPCODES(ZORBO_OPCODE_INFO_ROW)};
+inline constexpr int kOpcodeValues[] = {ZORBO_OPCODES(ZORBO_OPCODE_VALUE_ROW)};
+#undef ZORBO_OPCODE_INFO_ROW
+#undef ZORBO_OPCODE_VALUE_ROW
+static_assert(std::size(kOpcodeRows) == 256, "one row per opcode value");
+
+constexpr bool OpcodeRowsInOrder() {
+  for (int i = 0; i < 256; ++i) {
+    if (kOpcodeValues[i] != i) return false;
+  }
+  return true;
+}
+static_assert(OpcodeRowsInOrder(), "row n describes opcode n");
+
+constexpr bool SubTablesSorted() {
+  for (const OpcodeInfo& row : kOpcodeRows) {
+    for (size_t i = 1; i < row.subs.size(); ++i) {
+      if (row.subs[i - 1].value >= row.subs[i].value) return false;
+    }
+  }
+  return true;
+}
+static_assert(SubTablesSorted(), "sub tables are sorted by value without repeats");
+
+inline const OpcodeInfo& OpcodeAt(uint8_t opcode) { return kOpcodeRows[opcode]; }
+
+// The sub-instruction of value under an opcode, or nullptr when the table does not name it.
+inline const SubOpcode* FindSubOpcode(const OpcodeInfo& info, uint8_t value) {
+  for (const SubOpcode& sub : info.subs) {
+    if (sub.value == value) return &sub;
+  }
+  return nullptr;
+}
+
+}  // namespace zorbo
