@@ -99,7 +99,8 @@ class ArchiveReader {
   bool Skip();
 
   // True after a failure or a stop; error() holds the message (empty after a stop).
-  bool failed() const { return failed_; }
+  bool failed() const { return failed_ || stopped_; }
+  // True when the next-part request gave up: no disk had the part, or the user cancelled.
   bool stopped() const { return stopped_; }
   const std::string& error() const { return error_; }
   // Why the last unpacking failed, for logs and tests.

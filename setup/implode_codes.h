@@ -48,6 +48,24 @@ inline constexpr std::array<uint8_t, 98> kLiteralCodeRuns = {
     0x08, 0x07, 0x18, 0x0A, 0x1B, 0x2C, 0xFD, 0xFD, 0xFD, 0xFC, 0xFC, 0xFC, 0x0D, 0x0C, 0x2D,
     0x0C, 0x2D, 0x0C, 0x3D, 0x0C, 0x2D, 0x2C, 0xAD};
 
+// The number of symbols a run list describes, and whether its code lengths fill the code space
+// exactly (so that every bit pattern decodes to some symbol).
+template <size_t kRuns>
+constexpr size_t RunSymbolCount(const std::array<uint8_t, kRuns>& runs) {
+  size_t count = 0;
+  for (uint8_t run : runs) count += (run >> 4u) + 1u;
+  return count;
+}
+template <size_t kRuns>
+constexpr bool RunsFillCodeSpace(const std::array<uint8_t, kRuns>& runs) {
+  uint64_t space = 0;  // in units of 2^-15
+  for (uint8_t run : runs) space += ((run >> 4u) + uint64_t{1}) << (15u - (run & 15u));
+  return space == (uint64_t{1} << 15);
+}
+static_assert(RunSymbolCount(kLengthCodeRuns) == kLengthSymbols && RunsFillCodeSpace(kLengthCodeRuns));
+static_assert(RunSymbolCount(kDistanceCodeRuns) == kDistanceSymbols && RunsFillCodeSpace(kDistanceCodeRuns));
+static_assert(RunSymbolCount(kLiteralCodeRuns) == kLiteralSymbols && RunsFillCodeSpace(kLiteralCodeRuns));
+
 // One symbol's code as it appears in the stream: `bits` holds the code in reading order starting
 // at bit 0 (ready to be OR-ed into a little-endian bit buffer), `length` its bit count.
 struct StreamCode {

@@ -274,7 +274,9 @@ TEST(ArchiveTest, AMissingNextPartStopsWithoutAMessageAndWriteErrorsAreReported)
   ASSERT_TRUE(reader.NextMember());
   EXPECT_FALSE(reader.Extract([](std::span<const uint8_t>) { return true; }));
   EXPECT_TRUE(reader.stopped());
+  EXPECT_TRUE(reader.failed());
   EXPECT_EQ(reader.error(), "");
+  EXPECT_FALSE(reader.NextMember());
   EXPECT_EQ(shelf.asked, std::vector<std::string>{"DATA.2"});
   EXPECT_EQ(reader.last_part_name(), "DATA.2");
 
