@@ -97,7 +97,7 @@ struct Media {
                "PATH=C:\\DOS;C:\\WINDOWS\r\nWIN\r\n");
     temp.Write("root/drive_c/CONFIG.SYS", "DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=20");
     temp.Write("root/drive_c/WINDOWS/GAME.INI", "[Fonts]\r\nList=Arial\r\n");
-    std::ifstream setup_program(test_support::BinDir() / "setup", std::ios::binary);
+    std::ifstream setup_program(fs::path(SETUP_PROGRAM), std::ios::binary);
     std::ostringstream program;
     program << setup_program.rdbuf();
     temp.Write("root/media/disk1/SETUP",
@@ -180,7 +180,7 @@ TEST(SetupProgram, AMissingAnswerCancelsAndInstallsNothing) {
 
 TEST(SetupProgram, HelpDescribesTheCommandLine) {
   test_support::TempDir temp;
-  EXPECT_EQ(RunProgram(test_support::BinDir() / "setup", {"--help"}, temp.path() / "help.txt"), 0);
+  EXPECT_EQ(RunProgram(fs::path(SETUP_PROGRAM), {"--help"}, temp.path() / "help.txt"), 0);
   EXPECT_NE(temp.Read("help.txt").find("--answers FILE"), std::string::npos);
 }
 
