@@ -47,6 +47,14 @@ uint64_t LoadLE64(const uint8_t* p) {
   return word;
 }
 
+// Picks one of three colours by masks of all ones or all zeros, without a branch: the codes of
+// room art change too irregularly for a branch predictor.
+inline uint8_t SelectColour(bool take_a, uint8_t a, bool take_b, uint8_t b, uint8_t otherwise) {
+  const uint32_t mask_a = 0u - static_cast<uint32_t>(take_a);
+  const uint32_t mask_b = 0u - static_cast<uint32_t>(take_b);
+  return static_cast<uint8_t>((a & mask_a) | (b & mask_b) | (otherwise & ~(mask_a | mask_b)));
+}
+
 // Bits from the lowest bit of each byte upward. Past the end of the data the reader supplies
 // zero bits and counts them, so that the decoders run without a check per code and only ask at
 // the end whether any of those bits was actually used.
@@ -117,8 +125,24 @@ class PixelWriter {
   }
   bool Fill(uint8_t colour, size_t count) {
     count = std::min(count, left_);
-    for (size_t i = 1; i < count; ++i) Put(colour);
-    return Put(colour);
+    if constexpr (kColumns) {
+      for (size_t i = 1; i < count; ++i) Put(colour);
+      return Put(colour);
+    } else {
+      // Row by row, a piece of a row at a time.
+      left_ -= count;
+      while (count != 0) {
+        const size_t piece = std::min<size_t>(count, width_ - step_);
+        if (!kTransparent || colour != transparent_) std::memset(base_ + at_ + step_, colour, piece);
+        count -= piece;
+        step_ += static_cast<uint32_t>(piece);
+        if (step_ == width_) {
+          step_ = 0;
+          at_ += pitch_;
+        }
+      }
+      return left_ != 0;
+    }
   }
 
  private:
@@ -188,20 +212,21 @@ DecodeResult DecodeMethodA(std::span<const uint8_t> data, const PixelArea& area,
   const uint32_t mask = (1u << bits) - 1;
   uint8_t colour = data[0];
   uint8_t delta = 1;  // kept modulo 256: -1 is 255
+  // Code lengths by the three lowest bits: x0 one bit, 01 two bits and a literal, 011 and 111
+  // three bits.
+  const auto literal_length = static_cast<uint8_t>(2 + bits);
+  const uint8_t length[8] = {1, literal_length, 1, 3, 1, literal_length, 1, 3};
   while (out.Put(colour)) {
     in.RefillIfLow();
     const uint32_t code = in.Peek();
-    if ((code & 1) == 0) {
-      in.Consume(1);
-    } else if ((code & 2) == 0) {
-      colour = static_cast<uint8_t>((code >> 2) & mask);
-      delta = 1;
-      in.Consume(2 + bits);
-    } else {
-      if (code & 4) delta = static_cast<uint8_t>(-delta);
-      colour = static_cast<uint8_t>(colour - delta);
-      in.Consume(3);
-    }
+    const uint32_t kind = code & 7;
+    const auto literal = static_cast<uint8_t>((code >> 2) & mask);
+    const auto flipped = static_cast<uint8_t>(kind == 7 ? -delta : delta);
+    const bool is_literal = (kind & 3) == 1;
+    const bool is_step = (kind & 3) == 3;
+    colour = SelectColour(is_literal, literal, is_step, static_cast<uint8_t>(colour - flipped), colour);
+    delta = SelectColour(is_literal, 1, false, 0, flipped);
+    in.Consume(length[kind]);
   }
   return in.WithinData() ? DecodeResult::Ok : DecodeResult::DataEnds;
 }
@@ -215,31 +240,29 @@ DecodeResult DecodeMethodBC(std::span<const uint8_t> data, const PixelArea& area
   PixelWriter<false, kTransparent> out(area, transparent_colour);
   const uint32_t mask = (1u << bits) - 1;
   uint8_t colour = data[0];
+  const auto literal_length = static_cast<uint8_t>(2 + bits);
+  const uint8_t length[4] = {1, literal_length, 1, 5};  // by the two lowest bits, as in method A
   bool more = out.Put(colour);
   while (more) {
     in.RefillIfLow();
     const uint32_t code = in.Peek();
-    if ((code & 1) == 0) {
-      in.Consume(1);
-    } else if ((code & 2) == 0) {
-      colour = static_cast<uint8_t>((code >> 2) & mask);
-      in.Consume(2 + bits);
-    } else {
-      const uint32_t d = (code >> 2) & 7;
-      if constexpr (kMethodB) {
-        if (d == 4) {
-          // A run writes its pixels itself; the next code follows at once.
-          const uint32_t n = (code >> 5) & 0xFF;
-          in.Consume(13);
-          more = out.Fill(colour, std::max<uint32_t>(n, 1));
-          continue;
-        }
-        colour = static_cast<uint8_t>(colour + d - 4);
-      } else {
-        colour = static_cast<uint8_t>(colour + kMethodCDelta[d]);
+    const uint32_t kind = code & 3;
+    const uint32_t d = (code >> 2) & 7;
+    if constexpr (kMethodB) {
+      // The run code 1, 1, d = 4 in one test: a branch that is rarely taken predicts well.
+      constexpr uint32_t kRunCode = 0b10011;
+      if ((code & 0x1F) == kRunCode) [[unlikely]] {
+        // A run writes its pixels itself; the next code follows at once.
+        const uint32_t n = (code >> 5) & 0xFF;
+        in.Consume(13);
+        more = out.Fill(colour, std::max<uint32_t>(n, 1));
+        continue;
       }
-      in.Consume(5);
     }
+    const auto literal = static_cast<uint8_t>((code >> 2) & mask);
+    const auto stepped = static_cast<uint8_t>(kMethodB ? colour + d - 4 : colour + kMethodCDelta[d]);
+    colour = SelectColour(kind == 1, literal, kind == 3, stepped, colour);
+    in.Consume(length[kind]);
     more = out.Put(colour);
   }
   return in.WithinData() ? DecodeResult::Ok : DecodeResult::DataEnds;

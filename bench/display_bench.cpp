@@ -1,0 +1,138 @@
+// Decoding speed of the strip codecs: a whole 640 x 480 screen of room art (80 strips of 480
+// rows) decoded with each codec, in megapixels per second and as a multiple of the time memcpy
+// takes for the same 307,200 bytes in the same run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <vector>
+
+#include "tools/strip_encoders.h"
+#include "zorbo/display/strip_codecs.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kStrips = kWidth / 8;
+constexpr size_t kScreenBytes = size_t{kWidth} * kHeight;
+
+// Room art: areas of one colour, gradients of small steps and some noise.
+std::vector<uint8_t> MakeArt() {
+  std::mt19937 random(2024);
+  std::vector<uint8_t> pixels(kScreenBytes);
+  for (int y = 0; y < kHeight; ++y) {
+    int colour = (y / 40) * 16;
+    for (int x = 0; x < kWidth; ++x) {
+      const unsigned choice = random() % 32;
+      if (choice == 0) colour = static_cast<int>(random() % 256);
+      else if (choice < 8) colour = std::clamp(colour + static_cast<int>(random() % 7) - 3, 0, 255);
+      pixels[static_cast<size_t>(y * kWidth + x)] = static_cast<uint8_t>(colour);
+    }
+  }
+  return pixels;
+}
+
+const std::vector<uint8_t>& Art() {
+  static const std::vector<uint8_t> art = MakeArt();
+  return art;
+}
+
+std::vector<std::vector<uint8_t>> EncodeScreen(uint8_t codec) {
+  std::vector<std::vector<uint8_t>> strips;
+  std::vector<uint8_t> strip(size_t{8} * kHeight);
+  for (int s = 0; s < kStrips; ++s) {
+    for (int y = 0; y < kHeight; ++y) {
+      std::memcpy(strip.data() + y * 8, Art().data() + y * kWidth + s * 8, 8);
+    }
+    strips.push_back(*rktool::EncodeStrip(codec, {strip, 8, kHeight}));
+  }
+  return strips;
+}
+
+// CPU seconds of this thread: the machine may be shared, so wall time would count other work.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Seconds per memcpy of a whole screen, measured now, so that each result compares with the
+// machine's state in the same run.
+double MemcpySeconds() {
+  std::vector<uint8_t> from(Art());
+  std::vector<uint8_t> to(kScreenBytes);
+  constexpr int kRounds = 500;
+  const double start = ThreadSeconds();
+  for (int i = 0; i < kRounds; ++i) {
+    from[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    std::memcpy(to.data(), from.data(), kScreenBytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  return (ThreadSeconds() - start) / kRounds;
+}
+
+void Report(benchmark::State& state, double decode_seconds) {
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["Mpx/s"] = frames * kScreenBytes / 1e6 / decode_seconds;
+  state.counters["x_memcpy"] = decode_seconds / frames / MemcpySeconds();
+}
+
+void BM_DecodeScreen(benchmark::State& state) {
+  const auto codec = static_cast<uint8_t>(state.range(0));
+  const auto strips = EncodeScreen(codec);
+  // Transparent codecs leave some pixels as they were: start from the art so that the check holds.
+  std::vector<uint8_t> screen(Art());
+  double seconds = 0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    for (int s = 0; s < kStrips; ++s) {
+      const zorbo::PixelArea area{screen, static_cast<size_t>(s) * 8, 8, kHeight, kWidth};
+      benchmark::DoNotOptimize(zorbo::DecodeStrip(strips[static_cast<size_t>(s)], area, 255));
+    }
+    benchmark::ClobberMemory();
+    seconds += ThreadSeconds() - start;
+  }
+  if (screen != Art()) state.SkipWithError("decoded screen differs from the art");
+  size_t bytes = 0;
+  for (const auto& strip : strips) bytes += strip.size();
+  state.counters["bytes"] = static_cast<double>(bytes);
+  Report(state, seconds);
+}
+
+void BM_DecodeBmap(benchmark::State& state) {
+  const auto picture = rktool::EncodeStrip(138, {Art(), kWidth, kHeight});
+  std::vector<uint8_t> screen(kScreenBytes);
+  double seconds = 0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    benchmark::DoNotOptimize(zorbo::DecodeBmap(*picture, {screen, 0, kWidth, kHeight, kWidth}));
+    benchmark::ClobberMemory();
+    seconds += ThreadSeconds() - start;
+  }
+  if (screen != Art()) state.SkipWithError("decoded screen differs from the art");
+  Report(state, seconds);
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  std::vector<uint8_t> from(Art());
+  std::vector<uint8_t> to(kScreenBytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), kScreenBytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["Mpx/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kScreenBytes / 1e6, benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+// Raw, byte run-length (opaque, transparent), method A (columns, rows, transparent), method B
+// (both ranges, transparent), method C (opaque, transparent).
+BENCHMARK(BM_DecodeScreen)->ArgName("codec")->Arg(1)->Arg(9)->Arg(8)->Arg(18)->Arg(28)->Arg(38)->Arg(48)->Arg(68)->Arg(108)->Arg(88)->Arg(138)->Arg(148);
+BENCHMARK(BM_DecodeBmap);
+BENCHMARK(BM_Memcpy);
