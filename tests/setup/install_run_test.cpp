@@ -136,6 +136,16 @@ TEST(InstallRun, CompressedFilesGoThroughUnzipInAStagingFolder) {
   EXPECT_FALSE(f.Installed("GAME/PACK.ZIP"));
 }
 
+TEST(InstallRun, LhaArchivesGoThroughLhasa) {
+  if (!fs::exists("/usr/bin/lhasa")) GTEST_SKIP() << "lhasa is needed";
+  RunFixture f;
+  f.temp.Write("disk1/PACK.LZH", LhaArchive({{"A.TXT", "hello\r\n"}, {"SUB\\B.TXT", "bee\r\n"}}));
+  EXPECT_EQ(f.Run(kHeader + "COMPRESSION LHA\nFILE PACK.LZH COMPRESSED\n", ""), setup::kExitInstalled);
+  // The extractor gives names from level-0 headers in lower case; Windows paths match any case.
+  EXPECT_EQ(f.temp.Read("root/drive_c/GAME/a.txt"), "hello\r\n");
+  EXPECT_EQ(f.temp.Read("root/drive_c/GAME/sub/b.txt"), "bee\r\n");
+}
+
 TEST(InstallRun, ProgramsRunWithAnArgumentVectorAndWindowsProgramsAreReported) {
   RunFixture f;
   fs::path marker = f.temp.path() / "ran.txt";

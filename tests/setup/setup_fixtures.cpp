@@ -80,6 +80,31 @@ std::vector<std::string> ArchiveParts(const std::vector<std::string>& names,
   return parts;
 }
 
+std::string LhaArchive(const std::vector<std::pair<std::string, std::string>>& members) {
+  auto crc16 = [](const std::string& data) {
+    uint32_t crc = 0;
+    for (unsigned char byte : data) {
+      crc ^= byte;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+  };
+  std::string out;
+  for (const auto& [name, data] : members) {
+    std::string body = "-lh0-";
+    Put32(body, static_cast<uint32_t>(data.size()));
+    Put32(body, static_cast<uint32_t>(data.size()));
+    Put16(body, 0x6000);
+    Put16(body, 0x2a21);
+    body += std::string{'\x20', '\0', static_cast<char>(name.size())} + name;
+    Put16(body, crc16(data));
+    unsigned sum = 0;
+    for (unsigned char byte : body) sum += byte;
+    out += std::string{static_cast<char>(body.size()), static_cast<char>(sum & 0xff)} + body + data;
+  }
+  return out + std::string(1, '\0');
+}
+
 std::string ImplodedAiai() { return std::string("\x00\x04\x82\x24\x25\x8f\x80\x7f", 8); }
 
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,

@@ -31,6 +31,9 @@ struct ArchiveMember {
 std::vector<std::string> ArchiveParts(const std::vector<std::string>& names,
                                       const std::vector<ArchiveMember>& members, size_t split_at);
 
+// An LHA archive of stored (-lh0-) members with level-0 headers, ended by a zero byte.
+std::string LhaArchive(const std::vector<std::pair<std::string, std::string>>& members);
+
 // A known implode stream (binary literals, 1024-byte dictionary) and the text it unpacks to.
 std::string ImplodedAiai();
 inline constexpr const char* kAiaiText = "AIAIAIAIAIAIA";
