@@ -160,6 +160,18 @@ TEST(InstallRun, ProgramsRunWithAnArgumentVectorAndWindowsProgramsAreReported) {
   EXPECT_NE(f.transcript.str().find("RUNATEXIT: a Windows program is not run"), std::string::npos);
 }
 
+TEST(InstallRun, TheUninstallerIsPlacedOnlyWithUninstallYes) {
+  for (const char* uninstall : {"YES", "NO"}) {
+    RunFixture f;
+    f.temp.Write("disk1/UNSTALL.EXE", "MZ uninstaller");
+    EXPECT_EQ(f.Run(std::string("UNINSTALL ") + uninstall + "\nDEFAULTDIR C:\\GAME NOASKDRIVE NOASKDIR\nFILE UNSTALL.EXE\n", ""),
+              setup::kExitInstalled);
+    bool yes = std::string(uninstall) == "YES";
+    EXPECT_EQ(f.Installed("WINDOWS/unstall.exe"), yes) << uninstall;
+    EXPECT_EQ(f.Installed("GAME/install.log"), yes) << uninstall;
+  }
+}
+
 TEST(InstallRun, ARestartIsReportedInTheExitStatusOnly) {
   RunFixture f;
   EXPECT_EQ(f.Run(kHeader + "REBOOTSYSTEM\n", "reboot = yes\n"), setup::kExitRestartSystem);
