@@ -25,22 +25,27 @@ bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std
 
 namespace {
 
-bool MatchFrom(std::string_view p, std::string_view n) {
-  while (!p.empty()) {
-    char c = p.front();
-    if (c == '*') {
-      p.remove_prefix(1);
-      for (size_t i = 0; i <= n.size(); ++i) {
-        if (MatchFrom(p, n.substr(i))) return true;
-      }
+// The usual matcher that remembers the last "*" and retries from there: linear in the name for
+// each star, so that no pattern can make it run away.
+bool MatchFrom(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  auto same = [](char a, char b) { return Upper(std::string_view(&a, 1)) == Upper(std::string_view(&b, 1)); };
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
       return false;
     }
-    if (n.empty()) return false;
-    if (c != '?' && Upper(std::string_view(&c, 1)) != Upper(n.substr(0, 1))) return false;
-    p.remove_prefix(1);
-    n.remove_prefix(1);
   }
-  return n.empty();
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Variables and the conditions of IF lines.
 #include <gtest/gtest.h>
 
+#include "setup/win_files.h"
 #include "tests/setup/script_fixture.h"
 
 namespace setup_test {
@@ -77,6 +78,15 @@ TEST(Conditions, IsFileLooksInsideTheRoot) {
   EXPECT_EQ(Evaluate(f, "isfile C:\\GAMES\\"), CondResult::False);
   EXPECT_EQ(Evaluate(f, "isfile C:\\WINDOWS\\SYSTEM\\NONE.DLL"), CondResult::False);
   EXPECT_EQ(Evaluate(f, "isfile C:\\..\\..\\etc\\passwd"), CondResult::False);
+}
+
+TEST(Wildcards, MatchLikeDosWithoutRunningAway) {
+  EXPECT_TRUE(setup::WildcardMatch("*.*", "README"));
+  EXPECT_TRUE(setup::WildcardMatch("read*.?xt", "README.TXT"));
+  EXPECT_TRUE(setup::WildcardMatch("*", ".keep"));
+  EXPECT_FALSE(setup::WildcardMatch("*.DAT", "DATA.ARC"));
+  EXPECT_FALSE(setup::WildcardMatch("A?", "ABC"));
+  EXPECT_FALSE(setup::WildcardMatch(std::string(400, '*') + std::string(300, 'a') + "b", std::string(900, 'a')));
 }
 
 TEST(Conditions, SearchHonoursMarkersAndSetsTheResult) {
