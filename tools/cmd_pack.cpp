@@ -9,6 +9,7 @@
 #include "common/atomic_file.h"
 #include "tools/commands.h"
 #include "tools/manifest.h"
+#include "tools/script_asm.h"
 
 namespace rktool {
 namespace {
@@ -26,7 +27,8 @@ constexpr const char* kUsage =
     "    script|sound|costume|charset|wiz N SOURCE\n"
     "  object N [state=S] [owner=O] [room=R] [class=C]\n"
     "  array VARIABLE a=A b=B kind=K\n"
-    "A SOURCE is a file holding one ready-made block (a sound: its DIGI, TALK or MIDI block).\n";
+    "A SOURCE is a file holding one ready-made block (a sound: its DIGI, TALK or MIDI block),\n"
+    "or a script source (.rks), which is assembled as 'rktool asm' does.\n";
 
 bool PlainName(const std::string& name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
@@ -55,7 +57,7 @@ int RunPack(Arguments arguments) {
     return 2;
   }
   try {
-    const Manifest manifest = ReadManifest(arguments[0]);
+    const Manifest manifest = ReadManifest(arguments[0], ScriptConverters());
     if (!PlainName(manifest.game_name)) {
       std::fprintf(stderr, "rktool pack: game name '%s' is not a plain file name\n", manifest.game_name.c_str());
       return 1;
