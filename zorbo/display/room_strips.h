@@ -63,7 +63,9 @@ void DrawBmapPicture(ScreenState& state, const ImageBlocks& image, const RoomIma
 enum class ScrollDirection : int32_t { None = 0, Left = 1, Right = 2 };
 
 // The background redraw of one frame: draws what the camera move, the redraw marks and the
-// full-redraw flag ask for. Fatal when the room image has no IM00 block.
+// full-redraw flag ask for. The room's z-plane buffer (MakeZPlaneBuffer, which also records the
+// room height) and the first visible strip must be set. Fatal when the room image has no IM00
+// block, when screen 0 is higher than the room, or when the image data is damaged.
 ScrollDirection RedrawRoom(ScreenState& state, const RoomImageView& room, int32_t camera_x,
                            int32_t previous_camera_x);
 

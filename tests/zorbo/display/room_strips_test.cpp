@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "common/byte_writer.h"
@@ -289,6 +291,30 @@ TEST(RoomStrips, FatalErrors) {
     state.full_redraw = true;
     EXPECT_EQ(FatalMessage([&] { zorbo::RedrawRoom(state, bad.View(), 320, 320); }), "Room 7 strip 2 is damaged");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RoomImageWriter, RefusesWhatARoomImageCannotHold) {
+  rktool::IndexedPicture picture{12, 4, std::vector<uint8_t>(48, 1)};
+  EXPECT_THROW(rktool::BuildRoomImage(picture), std::invalid_argument);
+  picture = {2568, 1, std::vector<uint8_t>(2568, 1)};
+  EXPECT_THROW(rktool::BuildRoomImage(picture), std::invalid_argument);
+  picture = {16, 2, std::vector<uint8_t>(32, 1)};
+  const std::vector<rktool::PlaneMask> four(4, rktool::PlaneMask(32, 0));
+  EXPECT_THROW(rktool::BuildRoomImage(picture, four), std::invalid_argument);
+  const std::vector<rktool::PlaneMask> short_mask{rktool::PlaneMask(31, 0)};
+  EXPECT_THROW(rktool::BuildRoomImage(picture, short_mask), std::invalid_argument);
+  EXPECT_THROW(rktool::BuildRoomImage(picture, {}, {true}), std::invalid_argument) << "BMAP needs 640 pixels";
+  // A z-plane of noise over a tall, wide room outgrows the 16-bit offsets of its block.
+  picture = {2560, 400, std::vector<uint8_t>(2560 * 400, 1)};
+  rktool::PlaneMask noise(picture.pixels.size());
+  std::mt19937 random(8);
+  for (auto& bit : noise) bit = static_cast<uint8_t>(random() & 1);
+  const std::vector<rktool::PlaneMask> masks{noise};
+  EXPECT_THROW(rktool::BuildRoomImage(picture, masks), std::invalid_argument);
 }
 
 }  // namespace
