@@ -2,6 +2,7 @@
 #include "zorbo/shell/input.h"
 
 #include "zorbo/engine.h"
+#include "zorbo/script/scheduler.h"
 
 namespace zorbo {
 namespace {
@@ -82,6 +83,7 @@ void TakeFrameInput(Engine& engine) {
   input.room_mouse_y = input.mouse_y - video.main_screen_top;
   if (input.room_mouse_y < 0 || input.room_mouse_y >= video.main_screen_height) input.room_mouse_y = -1;
 
+  if (input.FrameKey != 0 && input.FrameKey == vars[kOverrideKey]) TakeOverride(engine);
   if (input.FrameKey != 0) input.InputEvent = input.FrameKey;
 }
 

@@ -9,6 +9,7 @@
 #include "zorbo/shell/main_loop.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "zorbo/engine.h"
 #include "zorbo/shell/clock.h"
@@ -23,6 +24,8 @@
 #include "zorbo/display/video_output.h"
 #include "zorbo/shell/window.h"
 #include "zorbo/store/store.h"
+#include "zorbo/script/interpreter.h"
+#include "zorbo/script/scheduler.h"
 
 namespace zorbo {
 namespace {
@@ -53,11 +56,13 @@ bool ShouldLeaveFrameLoop(const Engine& engine) {
 void EngineReset(Engine& engine) {
   std::fill(engine.script.TarskVariables.begin(), engine.script.TarskVariables.end(), 0);
   std::fill(engine.script.BitVariables.begin(), engine.script.BitVariables.end(), 0);
+  ResetScriptEngine(engine);
   StoreRestartRead(engine);
   engine.input.mouse_x = 104;
   engine.input.mouse_y = 56;
   StoreAllocateMessageGlob(engine);
   SetDefaultPaletteAndTestVideo(engine);
+  SetGameVariables(engine);
 }
 
 void PublishFrameVariables(Engine& engine) {
@@ -89,8 +94,10 @@ void RunFrameStart(Engine& engine) {
   ResetTickReference(engine);
   jiffies = std::clamp<int64_t>(jiffies, 1, kMaxJiffiesPerFrame);
   engine.shell.frame_jiffies = static_cast<int32_t>(jiffies);
+  CountDownDelays(engine, engine.shell.frame_jiffies);
   TakeFrameInput(engine);
   PublishFrameVariables(engine);
+  RunFrameScripts(engine);
 }
 
 // Step 13: the pass of a frame while no room is loaded.
@@ -154,6 +161,7 @@ void ReadIndexAndHeap(Engine& engine) {
     bail_out(engine);
   }
   StoreSetUpReadAhead(engine);
+  SeedRandom(engine.script, static_cast<uint32_t>(std::time(nullptr)));
   if (engine.settings.BootRoomName) {
     engine.settings.BootParameter = LookupRoomByName(engine, *engine.settings.BootRoomName);
   }
@@ -205,6 +213,7 @@ void EngineShutdown(Engine& engine) {
 void EngineRestart(Engine& engine) {
   EngineReset(engine);
   engine.script.TarskVariables[kDebugLevel] = 0;
+  StartBootScript(engine, engine.settings.BootParameter);
   engine.shell.EngineStarted = true;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "zorbo/engine.h"
+#include "zorbo/script/scheduler.h"
 #include "zorbo/shell/input.h"
 #include "zorbo/shell/problems.h"
 #include "zorbo/shell/settings.h"
@@ -161,6 +162,10 @@ bool CloseMainWindow(Engine& engine) {
     spec.default_answer = MessageBoxAnswer::No;
     spec.icon = MessageBoxIcon::Question;
     if (engine.platform.ShowMessageBox(spec) != MessageBoxAnswer::Yes) return false;
+  }
+  if (!shell.ConfirmQuit && shell.EngineStarted && !shell.quit_script_started) {
+    shell.quit_script_started = true;
+    StartScriptWithArgs(engine, engine.script.TarskVariables[kQuitScript], 0, 0, 0, 0);
   }
   shell.quit_requested = true;
   return true;
