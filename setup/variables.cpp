@@ -34,10 +34,14 @@ static_assert(kVarNames.size() == kVarCount);
 
 char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// An answer may hold other variables' names, which later names expand in turn; past this size
+// the remaining occurrences stay as they are, so that no chain of answers can grow a text without end.
+constexpr size_t kMaxExpandedText = size_t{1} << 20;
+
 // Replaces every case-insensitive occurrence of name, going on after each inserted value.
 std::string ReplaceAll(std::string text, std::string_view name, std::string_view value) {
   size_t at = FindNoCase(text, name);
-  while (at != std::string::npos) {
+  while (at != std::string::npos && text.size() - name.size() + value.size() <= kMaxExpandedText) {
     text.replace(at, name.size(), value);
     at = FindNoCase(text, name, at + value.size());
   }

@@ -26,6 +26,17 @@ TEST(Variables, FullReplacementGoesNameByNameAndNeverRepeats) {
   vars[Var::WinDir] = "C:\\WINDOWS";
   EXPECT_EQ(setup::FullReplace(vars, "$LOCATEDIR$"), "C:\\WINDOWS");
   EXPECT_EQ(setup::LeadingReplace(vars, "$windir$\\$WINDIR$"), "C:\\WINDOWS\\$WINDIR$");
+  // Answers that name each other cannot grow a text without end (80^3 x 480 bytes unchecked).
+  auto times = [](const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+  };
+  vars[Var::Ask2] = times("$ASK3$", 80);
+  vars[Var::Ask3] = times("$ASK4$", 80);
+  vars[Var::Ask4] = times("$ASK5$", 80);
+  vars[Var::Ask5] = std::string(480, 'x');
+  EXPECT_LE(setup::FullReplace(vars, "$ASK2$").size(), size_t{1} << 20);
   vars.left = "a";
   vars.right = "b";
   EXPECT_EQ(setup::SearchResultReplace(vars, "$LEFT$-$right$"), "a-b");
