@@ -7,6 +7,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "common/atomic_file.h"
 #include "setup/programs.h"
 #include "setup/script_parser.h"
 #include "setup/short_names.h"
@@ -356,8 +357,10 @@ void InstallRun::EndOfProgram(bool completed) {
   if (!plan_.show_readme.empty()) {
     std::string path = FullReplace(vars_, plan_.show_readme);
     if (!IsRooted(path) && !HasDrive(path)) path = JoinWin(destination_, path);
-    auto text = sources_.ReadWhole(path, destination_ + "\\");
-    if (text) ui_.ShowReadme(path, *text);
+    // The installed file on the disk, never a copy in the attached store.
+    auto host = HostPath(root_, path, destination_ + "\\");
+    auto bytes = host ? common::ReadWholeFile(*host, uint64_t{64} << 20) : std::nullopt;
+    if (bytes) ui_.ShowReadme(path, std::string(bytes->begin(), bytes->end()));
     else ui_.Report("readme not found: " + path);
   }
   for (const std::string& command : plan_.run_at_exit) {
