@@ -157,11 +157,14 @@ void DrawImageStrips(ScreenState& state, const ImageBlocks& image, const StripDr
   bool copied_with_mask = false;
   int32_t noted_first = -1;
   int32_t noted_last = -1;
-  for (int32_t i = 0; i < draw.count; ++i) {
-    const int32_t strip = draw.first_strip + i;
-    const int32_t column = screen.scrollable ? strip - state.first_visible_strip : strip;
-    if (column > kScreenStrips - 1) break;
-    if (column < 0) continue;
+  // Strips left of the window are skipped at once, however many a caller names.
+  const int64_t skipped = screen.scrollable ? int64_t{state.first_visible_strip} - draw.first_strip : -int64_t{draw.first_strip};
+  for (int64_t i = std::max<int64_t>(skipped, 0); i < draw.count; ++i) {
+    const int64_t room_strip = draw.first_strip + i;
+    const int64_t screen_column = screen.scrollable ? room_strip - state.first_visible_strip : room_strip;
+    if (screen_column > kScreenStrips - 1) break;
+    const auto strip = static_cast<int32_t>(room_strip);
+    const auto column = static_cast<int32_t>(screen_column);
     auto& dirty_top = screen.dirty_top[static_cast<size_t>(column)];
     auto& dirty_bottom = screen.dirty_bottom[static_cast<size_t>(column)];
     dirty_top = std::min(dirty_top, draw.top_row);

@@ -6,6 +6,7 @@
 
 #include "zorbo/display/video_output.h"
 #include "zorbo/display/virtual_screens.h"
+#include "zorbo/shell/errors.h"
 
 namespace zorbo {
 namespace {
@@ -39,6 +40,10 @@ Rect ClipToScreen(const Rect& rect, const VirtualScreen& screen) {
 }
 
 void CopyRect(Picture& picture, const VirtualScreen& screen, const Rect& rect) {
+  const uint64_t end = uint64_t(std::max(screen.x_start, 0)) + uint64_t(rect.bottom - 1) * kScreenWidth + uint64_t(rect.right);
+  if (screen.x_start < 0 || end > screen.front.size()) {
+    ReportError("Screen window start %d lies outside its buffer", screen.x_start);
+  }
   for (int32_t y = rect.top; y < rect.bottom; ++y) {
     const size_t from = static_cast<size_t>(screen.x_start) + static_cast<size_t>(y) * kScreenWidth +
                         static_cast<size_t>(rect.left);
