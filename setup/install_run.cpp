@@ -25,7 +25,13 @@ InstallRun::InstallRun(common::WinRoot& root, FrontEnd& ui, LaterFeatures& later
   world_.vars = &vars_;
   world_.facts = facts;
   world_.ui = &ui_;
-  world_.read_file = [this](std::string_view path) { return sources_.ReadWhole(path, source_dir_ + "\\"); };
+  // A searched file is the machine's own file on its disk; the attached store holds source files only.
+  world_.read_file = [this](std::string_view path) -> std::optional<std::string> {
+    auto host = HostPath(root_, path, source_dir_ + "\\");
+    auto bytes = host ? common::ReadWholeFile(*host, uint64_t{64} << 20) : std::nullopt;
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+  };
 }
 
 int InstallRun::Main(const CommandLine& command_line) {
