@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 // Runs rktool with an argument vector; its standard output and error go to the files given.
 int RunRktool(const std::vector<std::string>& arguments, const fs::path& output) {
-  std::vector<std::string> all = {(test_support::BinDir() / "rktool").string()};
+  std::vector<std::string> all = {RKTOOL_PATH};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : all) argv.push_back(argument.data());
