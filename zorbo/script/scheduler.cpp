@@ -501,6 +501,9 @@ void SetGameVariables(Engine& engine) {
 }
 
 void StartBootScript(Engine& engine, int32_t boot_parameter) {
+  // A game whose directory lists no script 1 (a bare test game) has nothing to boot.
+  const ResourceTable& scripts = engine.store.types[kTypeScript];
+  if (scripts.count <= 1 || scripts.DiskOffset.size() <= 1 || scripts.DiskOffset[1] == -1) return;
   std::array<int32_t, kArgumentCount> arguments{};
   arguments[0] = boot_parameter;
   StartScript(engine, 1, false, false, arguments);

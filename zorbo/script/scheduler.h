@@ -61,7 +61,8 @@ std::string DumpScripts(const Engine& engine);
 // of the index file hooked up. Then the variables that describe the game.
 void ResetScriptEngine(Engine& engine);
 void SetGameVariables(Engine& engine);
-// Restart step 3: the boot script, global script 1, with the boot parameter first.
+// Restart step 3: the boot script, global script 1, with the boot parameter first; nothing when
+// the game's directory lists no script 1.
 void StartBootScript(Engine& engine, int32_t boot_parameter);
 // The frame's script step: all scripts, then the input event, then the sentence.
 void RunFrameScripts(Engine& engine);
