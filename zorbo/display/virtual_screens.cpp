@@ -53,6 +53,11 @@ void SetUpVirtualScreens(ScreenState& state, int32_t top, int32_t bottom) {
   MakeScreen(state.screens[kBottomScreen], bottom, kWindowHeight - bottom, false, false, 0);
 }
 
+void ResetVirtualScreens(ScreenState& state) {
+  state = ScreenState{};
+  SetUpVirtualScreens(state, 0, kWindowHeight);
+}
+
 void MakeScreenClean(VirtualScreen& screen) {
   screen.dirty_top.fill(screen.height);
   screen.dirty_bottom.fill(0);

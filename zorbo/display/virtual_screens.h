@@ -15,6 +15,10 @@ namespace zorbo {
 // became 0 loses its buffers. Fatal when not 0 <= top <= bottom <= 480.
 void SetUpVirtualScreens(ScreenState& state, int32_t top, int32_t bottom);
 
+// The state of an engine reset: no room, the camera at the room's left edge, and the room view
+// covering the whole 640 x 480 picture (screens 1 and 2 empty).
+void ResetVirtualScreens(ScreenState& state);
+
 void MakeScreenClean(VirtualScreen& screen);
 void MakeScreenAllDirty(VirtualScreen& screen);
 bool StripIsDirty(const VirtualScreen& screen, int32_t strip);

@@ -25,8 +25,13 @@ std::vector<std::tuple<int, int, int>> DirtyStrips(const zorbo::VirtualScreen& s
 
 TEST(VirtualScreens, SetUpMakesTheFourAreas) {
   ScreenState state;
-  zorbo::SetUpVirtualScreens(state, 0, 480);
+  state.first_visible_strip = 12;
+  state.full_redraw = true;
+  zorbo::ResetVirtualScreens(state);
+  EXPECT_EQ(state.first_visible_strip, 0);
+  EXPECT_FALSE(state.full_redraw);
   const auto& main = state.screens[zorbo::kMainScreen];
+  EXPECT_EQ(main.x_start, 0);
   EXPECT_EQ(main.height, 480);
   EXPECT_EQ(main.front.size(), size_t{480 * 640 + 2560});
   EXPECT_EQ(main.back.size(), main.front.size());
