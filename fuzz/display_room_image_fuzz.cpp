@@ -16,8 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t planes = data[3] % 4;
   const std::span<const uint8_t> room_image(data + 4, size - 4);
 
+  // Only the room view is made: the other screens' large buffers would slow every run down.
   zorbo::ScreenState state;
-  zorbo::SetUpVirtualScreens(state, 0, screen_rows);
+  zorbo::VirtualScreen& view = state.screens[zorbo::kMainScreen];
+  view.height = screen_rows;
+  view.has_back_buffer = true;
+  view.scrollable = true;
+  view.buffer_size = screen_rows * zorbo::kScreenWidth + zorbo::kScrollMargin;
+  view.front.assign(static_cast<size_t>(view.buffer_size), 0);
+  view.back.assign(static_cast<size_t>(view.buffer_size), 1);
+  zorbo::MakeScreenAllDirty(view);
   zorbo::MakeZPlaneBuffer(state, planes, room_height);
   state.room_text_shown = (data[2] & 1) != 0;
   state.room_text_box = {40, 0, 200, 20};
