@@ -34,12 +34,8 @@ std::string TempDir::Read(std::string_view relative) const {
   return text.str();
 }
 
-static std::filesystem::path FromEnvironment(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::filesystem::path(value) : std::filesystem::path(fallback);
-}
-
-std::filesystem::path SourceDir() { return FromEnvironment("QM_SOURCE_DIR", "."); }
-std::filesystem::path BinDir() { return FromEnvironment("QM_BIN_DIR", "./bin"); }
+// The build passes both folders in.
+std::filesystem::path SourceDir() { return QM_BUILT_SOURCE_DIR; }
+std::filesystem::path BinDir() { return QM_BUILT_BIN_DIR; }
 
 }  // namespace test_support

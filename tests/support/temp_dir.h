@@ -23,7 +23,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// The checkout's root folder and the folder of the built programs, as CTest passes them.
+// The checkout's root folder and the folder of the built programs.
 std::filesystem::path SourceDir();
 std::filesystem::path BinDir();
 
