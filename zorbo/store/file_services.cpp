@@ -88,6 +88,8 @@ void FileClose(StoreState& store, int32_t file) {
   if (handle == nullptr) return;
   std::fclose(handle);
   store.files.slots[static_cast<size_t>(file)] = FileSlot{};
+  // A later file given the same number has not been used yet.
+  store.files.last_used = kNoFile;
 }
 
 void FileCloseAll(StoreState& store) {
