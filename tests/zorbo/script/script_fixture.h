@@ -12,6 +12,7 @@
 namespace script_test {
 
 struct GameScripts {
+  GameScripts(std::map<int, std::string> scripts_in = {}) : scripts(std::move(scripts_in)) {}  // NOLINT: implicit
   std::map<int, std::string> scripts;  // global script number -> assembly source
   std::vector<rktool::ArrayEntry> arrays;
   uint16_t variables = 200;
