@@ -12,6 +12,7 @@
 #include "zorbo/display/display_state.h"
 #include "zorbo/platform/platform.h"
 #include "zorbo/script/script_state.h"
+#include "zorbo/shell/cursor_state.h"
 #include "zorbo/shell/shell_state.h"
 #include "zorbo/store/store_state.h"
 
@@ -40,6 +41,7 @@ struct Engine {
   ErrorState errors;
   InputState input;
   ShellState shell;
+  CursorState cursors;
   ScriptState script;
   StoreState store;
   VideoState video;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <stdexcept>
 
 #include "common/win_path.h"
 #include "tools/game_writer.h"
@@ -25,6 +26,15 @@ void WriteSmallGame(const std::filesystem::path& prefix) {
   WriteBytes(prefix.string() + ".RK2", std::vector<uint8_t>(4096, 0));
 }
 
+// The game's cursor library is the one the build makes: without it the game does not start.
+void CopyCursorLibrary(const std::filesystem::path& prefix) {
+  const std::filesystem::path library = BinDir() / "glint.dll";
+  if (!std::filesystem::is_regular_file(library)) {
+    throw std::runtime_error("the cursor library " + library.string() + " is missing: build the glint target");
+  }
+  std::filesystem::copy_file(library, prefix.string() + ".RK3", std::filesystem::copy_options::overwrite_existing);
+}
+
 std::filesystem::path MakeMachine(const TempDir& dir, const EngineFixtureOptions& options) {
   const auto root = dir.path() / "root";
   std::filesystem::create_directories(root / "drive_c" / "WINDOWS" / "SYSTEM");
@@ -34,6 +44,7 @@ std::filesystem::path MakeMachine(const TempDir& dir, const EngineFixtureOptions
   std::filesystem::create_directories(game);
   if (!options.settings.empty()) dir.Write("root/drive_c/WINDOWS/rkgames.ini", options.settings);
   if (options.write_game) WriteSmallGame(game / options.program);
+  if (options.write_cursors) CopyCursorLibrary(game / options.program);
   return game;
 }
 

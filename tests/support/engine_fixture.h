@@ -18,6 +18,7 @@ struct EngineFixtureOptions {
   std::vector<std::string> arguments;
   std::string settings;  // initial contents of rkgames.ini
   bool write_game = true;  // a small game (one room, no scripts) as PROGRAM.RK0 to .RK2
+  bool write_cursors = true;  // the built cursor library (glint.dll) as PROGRAM.RK3
   zorbo::HeadlessOptions headless;
 };
 

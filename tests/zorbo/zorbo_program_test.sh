@@ -28,7 +28,7 @@ check version 0 "zorbo " "$zorbo" --version
 check no_program 2 "usage: zorbo" "$zorbo"
 check unknown_option 2 "unknown option --bogus" "$zorbo" --bogus x
 check bad_frames 2 "--frames needs a positive number" "$zorbo" --headless --frames x game
-check missing_game 1 "Cannot open file 'Z:\\NOGAME.RK0'." \
+check missing_game 1 "Cannot open file 'Z:\\NOGAME.RK3'." \
   "$zorbo" --root "$work/machine" --headless --frames 10 "$work/games/NOGAME"
 check missing_events_file 2 "Cannot read" "$zorbo" --root "$work/machine" --headless --events "$work/none" "$work/games/NOGAME"
 grep -q "LastErrorString" "$work/machine/drive_c/WINDOWS/rkgames.ini" 2>/dev/null &&

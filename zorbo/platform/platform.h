@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zorbo/platform/picture.h"
 
@@ -91,6 +92,27 @@ struct ProblemDialogResult {
   bool help_requested = false;  // Help was pressed; the shell opens help and shows the dialog again
 };
 
+// One pixel of a monochrome cursor. The screen's own colours, whatever the picture's palette.
+enum class CursorPixel : uint8_t { Transparent, Black, White, Inverted };
+
+// A cursor as the game draws it, in picture pixels: the window magnifies it with the picture, so
+// that it keeps its size on the picture at every zoom. The hot spot is the pixel that points.
+struct CursorShape {
+  int width = 0;
+  int height = 0;
+  int hot_x = 0;
+  int hot_y = 0;
+  std::vector<CursorPixel> pixels;  // width * height, row by row from the top
+
+  bool Valid() const {
+    return width > 0 && height > 0 && pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height);
+  }
+  bool operator==(const CursorShape&) const = default;
+};
+
+// The cursors the window system itself provides.
+enum class SystemCursor : uint8_t { Arrow, Wait };
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -120,6 +142,11 @@ class Platform {
   virtual ProblemDialogResult ShowProblemDialog(const ProblemDialogSpec& spec) = 0;
   // Opens the game's help file at a context; the platform says where it could not.
   virtual void OpenHelp(std::string_view help_file, int context) = 0;
+
+  // The mouse cursor over the window: a game cursor, or one of the system's own. The shape is
+  // copied. A platform without a pointer shows none and may leave both as they are.
+  virtual void SetCursor(const CursorShape& shape) { static_cast<void>(shape); }
+  virtual void SetSystemCursor(SystemCursor cursor) { static_cast<void>(cursor); }
 
   // The picture as last presented, for screenshots.
   virtual const Picture& LastPicture() const = 0;

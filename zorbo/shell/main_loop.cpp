@@ -13,6 +13,7 @@
 
 #include "zorbo/engine.h"
 #include "zorbo/shell/clock.h"
+#include "zorbo/shell/cursors.h"
 #include "zorbo/shell/errors.h"
 #include "zorbo/shell/input.h"
 #include "zorbo/shell/problems.h"
@@ -60,6 +61,7 @@ void EngineReset(Engine& engine) {
   StoreRestartRead(engine);
   engine.input.mouse_x = 104;
   engine.input.mouse_y = 56;
+  UpdateCursor(engine, false);
   StoreAllocateMessageGlob(engine);
   SetDefaultPaletteAndTestVideo(engine);
   SetGameVariables(engine);
@@ -102,6 +104,7 @@ void RunFrameStart(Engine& engine) {
 
 // Step 13: the pass of a frame while no room is loaded.
 void RunNoRoomPass(Engine& engine) {
+  UpdateCursor(engine, false);
   CopyScreensToWindow(engine);
 }
 
@@ -197,6 +200,7 @@ bool EngineStartup(Engine& engine) {
   StartTimeBase(engine);
   StoreInitMemory(engine);
   StoreInitResourceTables(engine);
+  InitCursors(engine);
   engine.input.key_count = 0;
   return StoreInitFiles(engine);
 }
@@ -207,6 +211,7 @@ void EngineShutdown(Engine& engine) {
   StoreReleaseHeap(engine);
   StoreCloseFiles(engine);
   engine.input.key_count = 0;
+  ReleaseCursors(engine);
   StoreFreeMemory(engine);
 }
 
@@ -231,6 +236,7 @@ void EngineFrame(Engine& engine) {
   }
   ResetDirtyRects(engine.video);
   CopyScreensToWindow(engine);
+  UpdateCursor(engine, engine.script.TarskVariables[kCursorState] > 0);
   ++engine.shell.frames_run;
 }
 

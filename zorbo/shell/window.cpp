@@ -5,6 +5,7 @@
 
 #include "zorbo/engine.h"
 #include "zorbo/script/scheduler.h"
+#include "zorbo/shell/cursors.h"
 #include "zorbo/shell/input.h"
 #include "zorbo/shell/problems.h"
 #include "zorbo/shell/settings.h"
@@ -187,11 +188,13 @@ void HandleWindowEvent(Engine& engine, const Event& event) {
       break;
     case EventType::FocusGained:
       shell.HasFocus = true;
+      ShowWindowCursor(engine);
       break;
     case EventType::FocusLost:
       // Another program's window may take the focus without stopping the game; the game's
       // own dialogs always stop it.
       if (!(shell.AlwaysRun && !event.to_own_dialog)) shell.HasFocus = false;
+      ShowWindowCursor(engine);
       break;
     case EventType::Activated:
       shell.AppActive = true;

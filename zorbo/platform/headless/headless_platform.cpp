@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <span>
+#include <string_view>
 
+#include "zorbo/platform/cursor_pixels.h"
 #include "zorbo/platform/pixel_convert.h"
 #include "zorbo/platform/window_layout.h"
 
@@ -36,6 +39,39 @@ void CopyRect(const Picture& from, Picture& to, Rect rect) {
   for (int y = rect.top; y < rect.bottom; ++y) {
     std::memcpy(to.Row(y) + rect.left, from.Row(y) + rect.left, width);
   }
+}
+
+// The window system's own cursors as screenshots show them: '#' black, 'o' white, '.' clear.
+constexpr std::string_view kArrowArt[] = {
+    "#...........", "##..........", "#o#.........", "#oo#........", "#ooo#.......",
+    "#oooo#......", "#ooooo#.....", "#oooooo#....", "#ooooooo#...", "#oooooooo#..",
+    "#ooooooooo#.", "#oooooo#####", "#ooo#oo#....", "#oo#.#oo#...", "#o#..#oo#...",
+    "##....#oo#..", "#.....#oo#..", ".......#oo#.", ".......###..",
+};
+constexpr std::string_view kWaitArt[] = {
+    "#############", "#ooooooooooo#", "#############", ".#ooooooooo#.", ".#o#o#o#o#o#.",
+    "..#o#o#o#o#..", "...#o#o#o#...", "....#o#o#....", ".....#o#.....", ".....#o#.....",
+    "....#ooo#....", "...#ooooo#...", "..#ooo#ooo#..", ".#ooo#o#ooo#.", ".#oo#o#o#oo#.",
+    "#############", "#ooooooooooo#", "#############",
+};
+
+CursorShape ShapeFromArt(std::span<const std::string_view> rows, int hot_x, int hot_y) {
+  CursorShape shape;
+  shape.width = static_cast<int>(rows.front().size());
+  shape.height = static_cast<int>(rows.size());
+  shape.hot_x = hot_x;
+  shape.hot_y = hot_y;
+  for (const std::string_view row : rows) {
+    for (const char c : row) {
+      shape.pixels.push_back(c == '#' ? CursorPixel::Black : c == 'o' ? CursorPixel::White : CursorPixel::Transparent);
+    }
+  }
+  return shape;
+}
+
+int FloorDiv(int value, int divisor) {
+  const int quotient = value / divisor;
+  return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
 }
 
 }  // namespace
@@ -70,8 +106,66 @@ void HeadlessPlatform::SetCursorOverlay(std::optional<CursorOverlay> cursor) {
   ComposeLastPicture();
 }
 
+void HeadlessPlatform::ApplyWindowLayout(const WindowLayout& layout) {
+  layout_ = layout;
+  // The pointer stays where it is on the screen while the picture moves under it.
+  if (pointer_) ComposeLastPicture();
+}
+
+void HeadlessPlatform::SetCursor(const CursorShape& shape) { ChangePointer(shape); }
+
+void HeadlessPlatform::SetSystemCursor(SystemCursor cursor) {
+  if (cursor == SystemCursor::Wait) {
+    ChangePointer(ShapeFromArt(kWaitArt, 6, 9));
+  } else {
+    ChangePointer(ShapeFromArt(kArrowArt, 0, 0));
+  }
+}
+
+// The engine sets its cursor at every frame; only a change is drawn.
+void HeadlessPlatform::ChangePointer(const CursorShape& shape) {
+  if (pointer_ && *pointer_ == shape) return;
+  pointer_ = shape;
+  ComposeLastPicture();
+}
+
+void HeadlessPlatform::MouseMoved(int client_x, int client_y) {
+  const bool moved = client_x != mouse_x_ || client_y != mouse_y_;
+  mouse_x_ = client_x;
+  mouse_y_ = client_y;
+  if (moved && pointer_) ComposeLastPicture();
+}
+
+void HeadlessPlatform::PointerPosition(int& picture_x, int& picture_y) const {
+  const Rect image = ImageDestination(layout_);
+  picture_x = FloorDiv(mouse_x_ - image.left, std::max(1, layout_.zoom_x));
+  picture_y = FloorDiv(mouse_y_ - image.top, std::max(1, layout_.zoom_y));
+}
+
+void HeadlessPlatform::DrawPointer() {
+  if (!pointer_ || !pointer_->Valid()) return;
+  const CursorShape& shape = *pointer_;
+  const uint8_t black = NearestPaletteIndex(last_.palette, Rgb{0, 0, 0});
+  const uint8_t white = NearestPaletteIndex(last_.palette, Rgb{255, 255, 255});
+  int pointer_x = 0;
+  int pointer_y = 0;
+  PointerPosition(pointer_x, pointer_y);
+  for (int row = 0; row < shape.height; ++row) {
+    const int y = pointer_y - shape.hot_y + row;
+    if (y < 0 || y >= kPictureHeight) continue;
+    for (int column = 0; column < shape.width; ++column) {
+      const int x = pointer_x - shape.hot_x + column;
+      const CursorPixel pixel = shape.pixels[static_cast<size_t>(row * shape.width + column)];
+      if (x < 0 || x >= kPictureWidth || pixel == CursorPixel::Transparent) continue;
+      // Inverting pixels are drawn black, as colour cursors show them.
+      last_.Row(y)[x] = pixel == CursorPixel::White ? white : black;
+    }
+  }
+}
+
 void HeadlessPlatform::ComposeLastPicture() {
   last_ = shown_;
+  DrawPointer();
   if (!cursor_) return;
   const CursorOverlay& cursor = *cursor_;
   if (cursor.width <= 0 || cursor.height <= 0 ||
@@ -116,8 +210,7 @@ std::optional<Event> HeadlessPlatform::MoveBeforePress(const ScriptedEvent& scri
   move.type = EventType::MouseMove;
   PictureToClient(layout_, scripted.event.x, scripted.event.y, move.x, move.y);
   if (move.x == mouse_x_ && move.y == mouse_y_) return std::nullopt;
-  mouse_x_ = move.x;
-  mouse_y_ = move.y;
+  MouseMoved(move.x, move.y);
   return move;
 }
 
@@ -126,8 +219,7 @@ void HeadlessPlatform::Deliver(const ScriptedEvent& scripted, Event& event) {
   switch (scripted.position) {
     case ScriptedPosition::Picture:
       PictureToClient(layout_, scripted.event.x, scripted.event.y, event.x, event.y);
-      mouse_x_ = event.x;
-      mouse_y_ = event.y;
+      MouseMoved(event.x, event.y);
       break;
     case ScriptedPosition::Mouse:
       event.x = mouse_x_;

@@ -7,6 +7,13 @@
 // minimised state, changed only by scripted events. Present keeps the picture as the window
 // would show it: only the dirty rectangles are taken over, the palette always (a palette change
 // recolours the whole window).
+//
+// The mouse cursor is drawn into the screenshot picture as a software cursor, with its hot spot
+// at the mouse position that the scripted events left (in picture pixels, where it may lie
+// partly or wholly off the picture). Its black and white are the palette entries nearest to
+// black and white at the time the picture is composed, as a window system draws cursors in its
+// own colours whatever the game's palette. The system arrow and wait cursors are small built-in
+// images, so that a screenshot also shows when the game's own cursor is not in use.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +56,7 @@ class HeadlessPlatform final : public Platform {
   explicit HeadlessPlatform(HeadlessOptions options = {});
 
   Size ScreenSize() const override { return screen_; }
-  void ApplyWindowLayout(const WindowLayout& layout) override { layout_ = layout; }
+  void ApplyWindowLayout(const WindowLayout& layout) override;
   void ShowWindow() override { visible_ = true; }
   void RaiseWindow() override {}
   void SetTitle(std::string_view title) override { title_ = title; }
@@ -66,12 +73,19 @@ class HeadlessPlatform final : public Platform {
   MessageBoxAnswer ShowMessageBox(const MessageBoxSpec& spec) override;
   ProblemDialogResult ShowProblemDialog(const ProblemDialogSpec& spec) override;
   void OpenHelp(std::string_view help_file, int context) override;
+  void SetCursor(const CursorShape& shape) override;
+  void SetSystemCursor(SystemCursor cursor) override;
 
   // The shown picture with the cursor overlay drawn in.
   const Picture& LastPicture() const override { return last_; }
 
-  // Sets (or with nullopt removes) the cursor drawn into LastPicture; takes effect at once.
+  // Sets (or with nullopt removes) a fixed cursor drawn into LastPicture over the mouse cursor;
+  // takes effect at once.
   void SetCursorOverlay(std::optional<CursorOverlay> cursor);
+
+  // The mouse cursor last set, and the mouse position in picture pixels (not clamped).
+  const std::optional<CursorShape>& pointer() const { return pointer_; }
+  void PointerPosition(int& picture_x, int& picture_y) const;
 
   // What the in-memory window looks like, for tests.
   const WindowLayout& layout() const { return layout_; }
@@ -88,6 +102,9 @@ class HeadlessPlatform final : public Platform {
   std::optional<Event> MoveBeforePress(const ScriptedEvent& scripted);
   void Deliver(const ScriptedEvent& scripted, Event& event);
   void ComposeLastPicture();
+  void DrawPointer();
+  void ChangePointer(const CursorShape& shape);
+  void MouseMoved(int client_x, int client_y);
 
   Size screen_;
   std::deque<ScriptedEvent> events_;
@@ -110,6 +127,7 @@ class HeadlessPlatform final : public Platform {
   Picture shown_;
   Picture last_;
   std::optional<CursorOverlay> cursor_;
+  std::optional<CursorShape> pointer_;
   size_t presents_ = 0;
 };
 

@@ -1,14 +1,19 @@
 // The SDL2 platform: one window showing the picture through a streaming texture, magnified by
 // whole steps with nearest scaling and centred; SDL's events turned into ours; the dialogs of the
-// widget set drawn over the frozen picture in a modal loop of their own.
+// widget set drawn over the frozen picture in a modal loop of their own. The game's cursors are
+// colour cursors made from their shapes, magnified with the picture and made again when the zoom
+// changes; while a dialog is open the system arrow shows.
 #include "zorbo/platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <deque>
 #include <vector>
 
+#include "zorbo/platform/cursor_pixels.h"
 #include "zorbo/platform/pixel_convert.h"
 #include "zorbo/platform/platform_error.h"
 #include "zorbo/platform/widgets/dialog.h"
@@ -109,6 +114,8 @@ class SdlPlatform final : public Platform {
   MessageBoxAnswer ShowMessageBox(const MessageBoxSpec& spec) override;
   ProblemDialogResult ShowProblemDialog(const ProblemDialogSpec& spec) override;
   void OpenHelp(std::string_view help_file, int context) override;
+  void SetCursor(const CursorShape& shape) override;
+  void SetSystemCursor(SystemCursor cursor) override;
 
   const Picture& LastPicture() const override { return *shown_; }
 
@@ -119,6 +126,9 @@ class SdlPlatform final : public Platform {
   void Render();
   int RunDialog(Dialog& dialog);
   std::optional<DialogInput> ToDialogInput(const SDL_Event& sdl) const;
+  void MakeGameCursor();
+  SDL_Cursor* SystemCursorFor(SystemCursor cursor);
+  void UseCursor(SDL_Cursor* cursor);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -128,6 +138,12 @@ class SdlPlatform final : public Platform {
   ScreenLut lut_;
   bool lut_valid_ = false;
   std::deque<Event> pending_;
+
+  std::optional<CursorShape> game_shape_;  // the game's cursor, as last set
+  SDL_Cursor* game_cursor_ = nullptr;      // made from it at the present zoom
+  std::array<SDL_Cursor*, 2> system_cursors_{};
+  std::optional<SystemCursor> system_in_use_;  // set while a system cursor is the one in use
+  SDL_Cursor* in_use_ = nullptr;               // the cursor the game last asked for; none: SDL's default
 };
 
 SdlPlatform::SdlPlatform(std::string_view title) {
@@ -149,6 +165,10 @@ SdlPlatform::SdlPlatform(std::string_view title) {
 }
 
 SdlPlatform::~SdlPlatform() {
+  if (game_cursor_ != nullptr) SDL_FreeCursor(game_cursor_);
+  for (SDL_Cursor* cursor : system_cursors_) {
+    if (cursor != nullptr) SDL_FreeCursor(cursor);
+  }
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -164,7 +184,9 @@ Size SdlPlatform::ScreenSize() const {
 }
 
 void SdlPlatform::ApplyWindowLayout(const WindowLayout& layout) {
+  const bool zoom_changed = layout.zoom_x != layout_.zoom_x || layout.zoom_y != layout_.zoom_y;
   layout_ = layout;
+  if (zoom_changed && game_shape_) MakeGameCursor();
   if (layout.mode == WindowMode::FullScreen) {
     // A borderless window over the whole display rather than a change of video mode.
     SDL_Rect bounds{0, 0, layout.client.width, layout.client.height};
@@ -229,6 +251,62 @@ void SdlPlatform::Render() {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
   SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::SetCursor(const CursorShape& shape) {
+  // The engine sets its cursor at every frame; only a change makes a new one.
+  const bool same_shape = game_shape_ && *game_shape_ == shape;
+  if (!system_in_use_ && same_shape) return;
+  system_in_use_.reset();
+  if (same_shape && game_cursor_ != nullptr) {
+    UseCursor(game_cursor_);
+    return;
+  }
+  game_shape_ = shape;
+  MakeGameCursor();
+}
+
+// Makes the game's cursor at the present zoom, in use unless a system cursor is. A shape the
+// window system cannot take leaves the cursor as it was.
+void SdlPlatform::MakeGameCursor() {
+  const std::vector<uint32_t> argb = CursorArgb(*game_shape_, layout_.zoom_x, layout_.zoom_y);
+  if (argb.empty()) return;
+  const int zoom_x = std::max(1, layout_.zoom_x);
+  const int zoom_y = std::max(1, layout_.zoom_y);
+  const int width = game_shape_->width * zoom_x;
+  const int height = game_shape_->height * zoom_y;
+  // SDL only reads the pixels while the cursor is made.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb.data()), width, height, 32,
+                                                            width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  const int hot_x = std::clamp(game_shape_->hot_x * zoom_x, 0, width - 1);
+  const int hot_y = std::clamp(game_shape_->hot_y * zoom_y, 0, height - 1);
+  SDL_Cursor* made = SDL_CreateColorCursor(surface, hot_x, hot_y);
+  SDL_FreeSurface(surface);
+  if (made == nullptr) return;
+  SDL_Cursor* old = game_cursor_;
+  game_cursor_ = made;
+  if (!system_in_use_) UseCursor(made);
+  if (old != nullptr) SDL_FreeCursor(old);
+}
+
+void SdlPlatform::SetSystemCursor(SystemCursor cursor) {
+  if (system_in_use_ == cursor) return;
+  system_in_use_ = cursor;
+  if (SDL_Cursor* made = SystemCursorFor(cursor)) UseCursor(made);
+}
+
+SDL_Cursor* SdlPlatform::SystemCursorFor(SystemCursor cursor) {
+  SDL_Cursor*& made = system_cursors_[cursor == SystemCursor::Wait ? 1 : 0];
+  if (made == nullptr) {
+    made = SDL_CreateSystemCursor(cursor == SystemCursor::Wait ? SDL_SYSTEM_CURSOR_WAIT : SDL_SYSTEM_CURSOR_ARROW);
+  }
+  return made;
+}
+
+void SdlPlatform::UseCursor(SDL_Cursor* cursor) {
+  in_use_ = cursor;
+  SDL_SetCursor(cursor);
 }
 
 // The window may not (yet) have the size the layout asked for; positions are moved so that they
@@ -367,6 +445,8 @@ int SdlPlatform::RunDialog(Dialog& dialog) {
   if (lut_valid_) ConvertRect(*shown_, lut_, kWholePicture, frozen.data(), kPictureWidth * sizeof(ScreenPixel));
   std::vector<ScreenPixel> canvas_pixels;
   std::optional<int> result;
+  // The pointer over a dialog is the system arrow, whatever cursor the game shows.
+  if (SDL_Cursor* arrow = SystemCursorFor(SystemCursor::Arrow)) SDL_SetCursor(arrow);
   while (!result) {
     canvas_pixels = frozen;
     Canvas canvas(canvas_pixels);
@@ -381,6 +461,7 @@ int SdlPlatform::RunDialog(Dialog& dialog) {
   }
   UploadWhole(frozen);
   Render();
+  SDL_SetCursor(in_use_ != nullptr ? in_use_ : SDL_GetDefaultCursor());
   return *result;
 }
 
