@@ -10,6 +10,7 @@
 
 #include "common/win_path.h"
 #include "zorbo/display/display_state.h"
+#include "zorbo/display/screen_state.h"
 #include "zorbo/platform/platform.h"
 #include "zorbo/script/script_state.h"
 #include "zorbo/shell/cursor_state.h"
@@ -45,6 +46,7 @@ struct Engine {
   ScriptState script;
   StoreState store;
   VideoState video;
+  ScreenState screens;
 };
 
 }  // namespace zorbo
