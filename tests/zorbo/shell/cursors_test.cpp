@@ -247,6 +247,39 @@ std::string GlintBytes() {
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
+// The library with one cursor group pointing at an image that is not there: the group's
+// directory entry (32 x 64, 1 plane, 1 bit, 308 bytes, image n) gets image number 0xFFFF.
+std::string WithoutImage(std::string library, char image) {
+  const std::string entry{0, 0, 2, 0, 1, 0, 32, 0, 64, 0, 1, 0, 1, 0, 0x34, 1, 0, 0, image, 0};
+  const size_t at = library.find(entry);
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(library.find(entry, at + 1), std::string::npos);
+  if (at != std::string::npos) library.replace(at + entry.size() - 2, 2, "\xFF\xFF");
+  return library;
+}
+
+void WriteLibrary(const EngineFixture& fixture, const std::string& bytes) {
+  fixture.dir().Write("root/drive_c/GAMES/PARK1/PARK1.RK3", bytes);
+}
+
+TEST(CursorsTest, ACursorTheLibraryCannotGiveIsFatal) {
+  EngineFixtureOptions options;
+  options.write_cursors = false;
+  EngineFixture fixture(options);
+  WriteLibrary(fixture, WithoutImage(GlintBytes(), 35));
+  StartUp(fixture);
+  Engine& engine = fixture.engine();
+  ASSERT_TRUE(engine.cursors.library);
+  PC_SetCursorToID(engine, 134);
+  try {
+    PC_SetCursorToID(engine, 135);
+    ADD_FAILURE() << "a missing cursor was taken";
+  } catch (const FatalError& error) {
+    EXPECT_STREQ(error.what(), "PC_SetCursorToID():LoadCursor failed");
+  }
+  EXPECT_EQ(engine.cursors.current, 134);
+}
+
 TEST(CursorsTest, DamagedLibraryLeavesTheGameWithoutItsCursorsAndWarnsOnce) {
   const std::string glint = GlintBytes();
   ASSERT_GT(glint.size(), 4096u);
@@ -255,12 +288,13 @@ TEST(CursorsTest, DamagedLibraryLeavesTheGameWithoutItsCursorsAndWarnsOnce) {
     std::string bytes;
   };
   for (const Case& c : {Case{"text", "this is no library\n"}, Case{"empty", ""},
-                        Case{"truncated", glint.substr(0, glint.size() / 2)}, Case{"header only", glint.substr(0, 64)}}) {
+                        Case{"truncated", glint.substr(0, glint.size() / 2)}, Case{"header only", glint.substr(0, 64)},
+                        Case{"no busy cursor", WithoutImage(glint, 1)}}) {
     EngineFixtureOptions options;
     options.write_cursors = false;
     options.headless.events = ParseEvents("0 move 300 200\n", "events");
     EngineFixture fixture(options);
-    fixture.dir().Write("root/drive_c/GAMES/PARK1/PARK1.RK3", c.bytes);
+    WriteLibrary(fixture, c.bytes);
     Engine& engine = fixture.engine();
     StartUp(fixture);
     EXPECT_FALSE(engine.cursors.library) << c.name;
