@@ -70,7 +70,9 @@ TEST(ScriptAsm, EveryOpcodeAndSubOpcodeRoundTrips) {
   EXPECT_EQ(text.find("db "), std::string::npos);
   for (int value = 0; value < 256; ++value) {
     const zorbo::OpcodeInfo& info = zorbo::OpcodeAt(static_cast<uint8_t>(value));
-    if (!info.mnemonic.empty()) EXPECT_NE(text.find("  " + std::string(info.mnemonic)), std::string::npos) << value;
+    if (!info.mnemonic.empty()) {
+      EXPECT_NE(text.find("  " + std::string(info.mnemonic)), std::string::npos) << value;
+    }
     for (const zorbo::SubOpcode& sub : info.subs) {
       EXPECT_NE(text.find(std::string(info.mnemonic) + " " + std::string(sub.mnemonic)), std::string::npos)
           << info.mnemonic << " " << sub.mnemonic;

@@ -239,263 +239,263 @@ inline constexpr SubOpcode kPolygonSubs[] = {
 
 // The rows: OPCODE(value, handler, mnemonic, operands, subs). Handler Illegal marks the values
 // that are unassigned (empty mnemonic) and those whose subsystem does not exist yet.
-#define ZORBO_OPCODES(OPCODE)                                                           \
-  OPCODE(0x00, PushByte,            "push-byte",             "b",  kNoSubs)            \
-  OPCODE(0x01, PushWord,            "push-word",             "w",  kNoSubs)            \
-  OPCODE(0x02, PushDword,           "push-dword",            "d",  kNoSubs)            \
-  OPCODE(0x03, PushVar,             "push-var",              "v",  kNoSubs)            \
-  OPCODE(0x04, PushString,          "push-string",           "s",  kNoSubs)            \
-  OPCODE(0x05, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x06, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x07, PushArray,           "push-array",            "v",  kNoSubs)            \
-  OPCODE(0x08, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x09, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x0A, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x0B, PushArray2d,         "push-array-2d",         "v",  kNoSubs)            \
-  OPCODE(0x0C, Dup,                 "dup",                   "",   kNoSubs)            \
-  OPCODE(0x0D, Not,                 "not",                   "",   kNoSubs)            \
-  OPCODE(0x0E, Eq,                  "eq",                    "",   kNoSubs)            \
-  OPCODE(0x0F, Ne,                  "ne",                    "",   kNoSubs)            \
-  OPCODE(0x10, Gt,                  "gt",                    "",   kNoSubs)            \
-  OPCODE(0x11, Lt,                  "lt",                    "",   kNoSubs)            \
-  OPCODE(0x12, Le,                  "le",                    "",   kNoSubs)            \
-  OPCODE(0x13, Ge,                  "ge",                    "",   kNoSubs)            \
-  OPCODE(0x14, Add,                 "add",                   "",   kNoSubs)            \
-  OPCODE(0x15, Sub,                 "sub",                   "",   kNoSubs)            \
-  OPCODE(0x16, Mul,                 "mul",                   "",   kNoSubs)            \
-  OPCODE(0x17, Div,                 "div",                   "",   kNoSubs)            \
-  OPCODE(0x18, LogicalAnd,          "logical-and",           "",   kNoSubs)            \
-  OPCODE(0x19, LogicalOr,           "logical-or",            "",   kNoSubs)            \
-  OPCODE(0x1A, Discard,             "pop",                   "",   kNoSubs)            \
-  OPCODE(0x1B, InList,              "in-list",               "",   kNoSubs)            \
-  OPCODE(0x1C, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x1D, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x1E, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x1F, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x20, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x21, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x22, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x23, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x24, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x25, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x26, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x27, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x28, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x29, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x2A, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x2B, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x2C, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x2D, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x2E, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x2F, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x30, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x31, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x32, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x33, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x34, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x35, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x36, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x37, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x38, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x39, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x3A, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x3B, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x3C, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x3D, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x3E, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x3F, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x40, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x41, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x42, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x43, WriteVar,            "write-var",             "v",  kNoSubs)            \
-  OPCODE(0x44, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x45, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x46, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x47, WriteArray,          "write-array",           "v",  kNoSubs)            \
-  OPCODE(0x48, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x49, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x4A, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x4B, WriteArray2d,        "write-array-2d",        "v",  kNoSubs)            \
-  OPCODE(0x4C, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x4D, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x4E, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x4F, IncVar,              "inc-var",               "v",  kNoSubs)            \
-  OPCODE(0x50, CutsceneReset,       "cutscene-reset",        "",   kNoSubs)            \
-  OPCODE(0x51, HeapInfo,            "heap-info",             "u",  kHeapInfoSubs)      \
-  OPCODE(0x52, Illegal,             "object-of-class",       "",   kNoSubs)            \
-  OPCODE(0x53, IncArray,            "inc-array",             "v",  kNoSubs)            \
-  OPCODE(0x54, Illegal,             "object-x",              "",   kNoSubs)            \
-  OPCODE(0x55, Illegal,             "object-y",              "",   kNoSubs)            \
-  OPCODE(0x56, Illegal,             "capture-image",         "",   kNoSubs)            \
-  OPCODE(0x57, DecVar,              "dec-var",               "v",  kNoSubs)            \
-  OPCODE(0x58, GetTimer,            "get-timer",             "u",  kGetTimerSubs)      \
-  OPCODE(0x59, SetTimer,            "set-timer",             "u",  kSetTimerSubs)      \
-  OPCODE(0x5A, Illegal,             "sound-position",        "",   kNoSubs)            \
-  OPCODE(0x5B, DecArray,            "dec-array",             "v",  kNoSubs)            \
-  OPCODE(0x5C, JumpIf,              "jump-if",               "j",  kNoSubs)            \
-  OPCODE(0x5D, JumpUnless,          "jump-unless",           "j",  kNoSubs)            \
-  OPCODE(0x5E, StartScriptOp,       "start-script",          "b",  kNoSubs)            \
-  OPCODE(0x5F, StartScriptPlain,    "start-script-plain",    "",   kNoSubs)            \
-  OPCODE(0x60, StartObjectOp,       "start-object",          "b",  kNoSubs)            \
-  OPCODE(0x61, Illegal,             "draw-object",           "u",  kDrawObjectSubs)    \
-  OPCODE(0x62, Illegal,             "draw-image-at-origin",  "",   kNoSubs)            \
-  OPCODE(0x63, ArraySize,           "array-size",            "uv", kArraySizeSubs)     \
-  OPCODE(0x64, FreeArrays,          "free-arrays",           "",   kNoSubs)            \
-  OPCODE(0x65, EndScript,           "end-script",            "",   kNoSubs)            \
-  OPCODE(0x66, EndScript,           "end-script-2",          "",   kNoSubs)            \
-  OPCODE(0x67, CutsceneEnd,         "cutscene-end",          "",   kNoSubs)            \
-  OPCODE(0x68, CutsceneBegin,       "cutscene-begin",        "",   kNoSubs)            \
-  OPCODE(0x69, Illegal,             "stop-all-sounds",       "",   kNoSubs)            \
-  OPCODE(0x6A, FreezeScriptsOp,     "freeze-scripts",        "",   kNoSubs)            \
-  OPCODE(0x6B, Illegal,             "cursor-command",        "u",  kCursorSubs)        \
-  OPCODE(0x6C, YieldFrame,          "yield-frame",           "",   kNoSubs)            \
-  OPCODE(0x6D, Illegal,             "has-class",             "",   kNoSubs)            \
-  OPCODE(0x6E, Illegal,             "set-class",             "",   kNoSubs)            \
-  OPCODE(0x6F, Illegal,             "get-state",             "",   kNoSubs)            \
-  OPCODE(0x70, Illegal,             "set-state",             "",   kNoSubs)            \
-  OPCODE(0x71, Illegal,             "set-owner",             "",   kNoSubs)            \
-  OPCODE(0x72, Illegal,             "get-owner",             "",   kNoSubs)            \
-  OPCODE(0x73, Jump,                "jump",                  "j",  kNoSubs)            \
-  OPCODE(0x74, Illegal,             "start-sound",           "u",  kStartSoundSubs)    \
-  OPCODE(0x75, Illegal,             "stop-sound",            "",   kNoSubs)            \
-  OPCODE(0x76, Illegal,             "start-sound-simple",    "",   kNoSubs)            \
-  OPCODE(0x77, EndObjectCode,       "end-object-code",       "",   kNoSubs)            \
-  OPCODE(0x78, Illegal,             "camera-pan",            "",   kNoSubs)            \
-  OPCODE(0x79, Illegal,             "camera-follow",         "",   kNoSubs)            \
-  OPCODE(0x7A, Illegal,             "camera-place",          "",   kNoSubs)            \
-  OPCODE(0x7B, Illegal,             "enter-room",            "",   kNoSubs)            \
-  OPCODE(0x7C, StopScriptOp,        "stop-script",           "",   kNoSubs)            \
-  OPCODE(0x7D, Illegal,             "walk-to-object",        "",   kNoSubs)            \
-  OPCODE(0x7E, Illegal,             "walk-to-point",         "",   kNoSubs)            \
-  OPCODE(0x7F, Illegal,             "place-actor",           "",   kNoSubs)            \
-  OPCODE(0x80, Illegal,             "place-actor-at-object", "",   kNoSubs)            \
-  OPCODE(0x81, Illegal,             "turn-actor-to",         "",   kNoSubs)            \
-  OPCODE(0x82, Illegal,             "start-actor-animation", "",   kNoSubs)            \
-  OPCODE(0x83, QueueSentence,       "queue-sentence",        "",   kNoSubs)            \
-  OPCODE(0x84, Illegal,             "take-object",           "",   kNoSubs)            \
-  OPCODE(0x85, Illegal,             "enter-room-with-actor", "",   kNoSubs)            \
-  OPCODE(0x86, ClosestActor,        "closest-actor",         "",   kNoSubs)            \
-  OPCODE(0x87, Random,              "random",                "",   kNoSubs)            \
-  OPCODE(0x88, RandomRange,         "random-range",          "",   kNoSubs)            \
-  OPCODE(0x89, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0x8A, Illegal,             "actor-walk-state",      "",   kNoSubs)            \
-  OPCODE(0x8B, ScriptRunning,       "script-running",        "",   kNoSubs)            \
-  OPCODE(0x8C, Illegal,             "room-of",               "",   kNoSubs)            \
-  OPCODE(0x8D, Illegal,             "x-of",                  "",   kNoSubs)            \
-  OPCODE(0x8E, Illegal,             "y-of",                  "",   kNoSubs)            \
-  OPCODE(0x8F, Illegal,             "facing-of",             "",   kNoSubs)            \
-  OPCODE(0x90, Illegal,             "actor-walk-box",        "",   kNoSubs)            \
-  OPCODE(0x91, Illegal,             "actor-costume",         "",   kNoSubs)            \
-  OPCODE(0x92, Illegal,             "inventory-item",        "",   kNoSubs)            \
-  OPCODE(0x93, Illegal,             "inventory-count",       "",   kNoSubs)            \
-  OPCODE(0x94, Illegal,             "verb-at-point",         "",   kNoSubs)            \
-  OPCODE(0x95, OverrideBegin,       "override-begin",        "",   kNoSubs)            \
-  OPCODE(0x96, OverrideEnd,         "override-end",          "",   kNoSubs)            \
-  OPCODE(0x97, Illegal,             "new-name-of",           "",   kNoSubs)            \
-  OPCODE(0x98, Illegal,             "sound-running",         "",   kNoSubs)            \
-  OPCODE(0x99, Illegal,             "box-flags",             "",   kNoSubs)            \
-  OPCODE(0x9A, SetBoxPath,          "set-box-path",          "",   kNoSubs)            \
-  OPCODE(0x9B, Illegal,             "resource-command",      "u",  kResourceSubs)      \
-  OPCODE(0x9C, Illegal,             "room-command",          "u",  kRoomSubs)          \
-  OPCODE(0x9D, Illegal,             "actor-command",         "u",  kActorSubs)         \
-  OPCODE(0x9E, Illegal,             "verb-command",          "u",  kVerbSubs)          \
-  OPCODE(0x9F, Illegal,             "actor-at-point",        "",   kNoSubs)            \
-  OPCODE(0xA0, Illegal,             "object-under-point",    "",   kNoSubs)            \
-  OPCODE(0xA1, IgnoreList,          "ignore-list",           "",   kNoSubs)            \
-  OPCODE(0xA2, Illegal,             "actor-elevation",       "",   kNoSubs)            \
-  OPCODE(0xA3, Illegal,             "verb-code-offset",      "",   kNoSubs)            \
-  OPCODE(0xA4, ArrayCommand,        "array-command",         "u",  kArrayCommandSubs)  \
-  OPCODE(0xA5, Illegal,             "stash-verbs",           "u",  kStashVerbSubs)     \
-  OPCODE(0xA6, Illegal,             "fill-rectangle",        "",   kNoSubs)            \
-  OPCODE(0xA7, Discard,             "pop-2",                 "",   kNoSubs)            \
-  OPCODE(0xA8, Illegal,             "actor-width",           "",   kNoSubs)            \
-  OPCODE(0xA9, Wait,                "wait",                  "u",  kWaitSubs)          \
-  OPCODE(0xAA, Illegal,             "actor-scale",           "",   kNoSubs)            \
-  OPCODE(0xAB, Illegal,             "actor-frame-counter",   "",   kNoSubs)            \
-  OPCODE(0xAC, SoundKludge,         "sound-kludge",          "",   kNoSubs)            \
-  OPCODE(0xAD, InList2,             "in-list-2",             "",   kNoSubs)            \
-  OPCODE(0xAE, SystemCommand,       "system-command",        "u",  kSystemSubs)        \
-  OPCODE(0xAF, Illegal,             "actor-in-box",          "",   kNoSubs)            \
-  OPCODE(0xB0, Delay,               "delay",                 "",   kNoSubs)            \
-  OPCODE(0xB1, DelaySeconds,        "delay-seconds",         "",   kNoSubs)            \
-  OPCODE(0xB2, DelayMinutes,        "delay-minutes",         "",   kNoSubs)            \
-  OPCODE(0xB3, ClearSentences,      "clear-sentences",       "",   kNoSubs)            \
-  OPCODE(0xB4, Illegal,             "print-in-message",      "u",  kPrintSubs)         \
-  OPCODE(0xB5, Illegal,             "print-at",              "u",  kPrintSubs)         \
-  OPCODE(0xB6, Illegal,             "print-debug-line",      "u",  kPrintSubs)         \
-  OPCODE(0xB7, Illegal,             "print-system-line",     "u",  kPrintSubs)         \
-  OPCODE(0xB8, Illegal,             "print-for-actor",       "u",  kPrintSubs)         \
-  OPCODE(0xB9, Illegal,             "print-for-player",      "u",  kPrintSubs)         \
-  OPCODE(0xBA, Illegal,             "speak-actor",           "s",  kNoSubs)            \
-  OPCODE(0xBB, Illegal,             "speak-player",          "s",  kNoSubs)            \
-  OPCODE(0xBC, Dim,                 "dim",                   "uv", kDimSubs)           \
-  OPCODE(0xBD, EndScript,           "end-script-3",          "",   kNoSubs)            \
-  OPCODE(0xBE, StartObjectRecursive,"start-object-recursive","",   kNoSubs)            \
-  OPCODE(0xBF, StartScriptRecursive,"start-script-recursive","",   kNoSubs)            \
-  OPCODE(0xC0, Dim2d,               "dim-2d",                "uv", kDim2dSubs)         \
-  OPCODE(0xC1, Trace,               "trace",                 "",   kNoSubs)            \
-  OPCODE(0xC2, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0xC3, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0xC4, Abs,                 "abs",                   "",   kNoSubs)            \
-  OPCODE(0xC5, Illegal,             "object-distance",       "",   kNoSubs)            \
-  OPCODE(0xC6, Illegal,             "object-point-distance", "",   kNoSubs)            \
-  OPCODE(0xC7, Illegal,             "point-distance",        "",   kNoSubs)            \
-  OPCODE(0xC8, Illegal,             "screen-kludge",         "",   kNoSubs)            \
-  OPCODE(0xC9, Illegal,             "kludge",                "",   kNoSubs)            \
-  OPCODE(0xCA, YieldFrames,         "yield-frames",          "",   kNoSubs)            \
-  OPCODE(0xCB, Pick,                "pick",                  "",   kNoSubs)            \
-  OPCODE(0xCC, PickOrDefault,       "pick-or-default",       "",   kNoSubs)            \
-  OPCODE(0xCD, Illegal,             "imprint-object",        "",   kNoSubs)            \
-  OPCODE(0xCE, Illegal,             "draw-image",            "",   kNoSubs)            \
-  OPCODE(0xCF, Illegal,             "input-dialog",          "",   kNoSubs)            \
-  OPCODE(0xD0, ReadClock,           "read-clock",            "",   kNoSubs)            \
-  OPCODE(0xD1, Illegal,             "end-speech",            "",   kNoSubs)            \
-  OPCODE(0xD2, Illegal,             "actor-variable",        "",   kNoSubs)            \
-  OPCODE(0xD3, NoOp,                "no-op",                 "",   kNoSubs)            \
-  OPCODE(0xD4, Shuffle,             "shuffle",               "v",  kNoSubs)            \
-  OPCODE(0xD5, ChainScript,         "chain-script",          "b",  kNoSubs)            \
-  OPCODE(0xD6, BitAnd,              "bit-and",               "",   kNoSubs)            \
-  OPCODE(0xD7, BitOr,               "bit-or",                "",   kNoSubs)            \
-  OPCODE(0xD8, RoomCodeRunning,     "room-code-running",     "",   kNoSubs)            \
-  OPCODE(0xD9, CloseFile,           "close-file",            "",   kNoSubs)            \
-  OPCODE(0xDA, OpenFile,            "open-file",             "",   kNoSubs)            \
-  OPCODE(0xDB, ReadFile,            "read",                  "u",  kFileReadSubs)      \
-  OPCODE(0xDC, WriteFile,           "write",                 "u",  kFileWriteSubs)     \
-  OPCODE(0xDD, Illegal,             "find-all-objects",      "",   kNoSubs)            \
-  OPCODE(0xDE, DeleteFile,          "delete-file",           "",   kNoSubs)            \
-  OPCODE(0xDF, RenameFile,          "rename-file",           "",   kNoSubs)            \
-  OPCODE(0xE0, Illegal,             "sound-command",         "u",  kSoundCommandSubs)  \
-  OPCODE(0xE1, Illegal,             "read-pixel",            "u",  kReadPixelSubs)     \
-  OPCODE(0xE2, LocalArray,          "local-array",           "",   kNoSubs)            \
-  OPCODE(0xE3, PickRandomUnique,    "pick-random-unique",    "v",  kNoSubs)            \
-  OPCODE(0xE4, Illegal,             "select-box-set",        "",   kNoSubs)            \
-  OPCODE(0xE5, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0xE6, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0xE7, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0xE8, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0xE9, SeekFile,            "seek-file",             "",   kNoSubs)            \
-  OPCODE(0xEA, Redim,               "redim",                 "uv", kRedimSubs)         \
-  OPCODE(0xEB, TellFile,            "tell-file",             "",   kNoSubs)            \
-  OPCODE(0xEC, StringCopy,          "string-copy",           "",   kNoSubs)            \
-  OPCODE(0xED, Illegal,             "string-width",          "",   kNoSubs)            \
-  OPCODE(0xEE, StringLength,        "string-length",         "",   kNoSubs)            \
-  OPCODE(0xEF, StringSubstring,     "string-substring",      "",   kNoSubs)            \
-  OPCODE(0xF0, StringConcat,        "string-concat",         "",   kNoSubs)            \
-  OPCODE(0xF1, StringCompare,       "string-compare",        "",   kNoSubs)            \
-  OPCODE(0xF2, Illegal,             "get-resource-state",    "u",  kResourceStateSubs) \
-  OPCODE(0xF3, ReadIni,             "read-ini",              "u",  kIniSubs)           \
-  OPCODE(0xF4, WriteIni,            "write-ini",             "u",  kIniSubs)           \
-  OPCODE(0xF5, Illegal,             "string-fit",            "",   kNoSubs)            \
-  OPCODE(0xF6, StringFind,          "string-find",           "",   kNoSubs)            \
-  OPCODE(0xF7, PopUnder,            "pop-under",             "",   kNoSubs)            \
-  OPCODE(0xF8, Illegal,             "get-resource-size",     "u",  kResourceSizeSubs)  \
-  OPCODE(0xF9, CreateDirectory,     "create-directory",      "",   kNoSubs)            \
-  OPCODE(0xFA, Illegal,             "set-dialog-text",       "u",  kDialogTextSubs)    \
-  OPCODE(0xFB, Illegal,             "polygon-command",       "u",  kPolygonSubs)       \
-  OPCODE(0xFC, Illegal,             "polygon-hit",           "",   kNoSubs)            \
-  OPCODE(0xFD, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0xFE, Illegal,             "",                      "",   kNoSubs)            \
-  OPCODE(0xFF, Illegal,             "",                      "",   kNoSubs)
+#define ZORBO_OPCODES(OPCODE) \
+  OPCODE(0x00, PushByte,            "push-byte",             "b",  kNoSubs)             /* constants                      */ \
+  OPCODE(0x01, PushWord,            "push-word",             "w",  kNoSubs)             /* constants                      */ \
+  OPCODE(0x02, PushDword,           "push-dword",            "d",  kNoSubs)             /* constants                      */ \
+  OPCODE(0x03, PushVar,             "push-var",              "v",  kNoSubs)             /* variables                      */ \
+  OPCODE(0x04, PushString,          "push-string",           "s",  kNoSubs)             /* constants                      */ \
+  OPCODE(0x05, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x06, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x07, PushArray,           "push-array",            "v",  kNoSubs)             /* arrays                         */ \
+  OPCODE(0x08, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x09, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x0A, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x0B, PushArray2d,         "push-array-2d",         "v",  kNoSubs)             /* arrays                         */ \
+  OPCODE(0x0C, Dup,                 "dup",                   "",   kNoSubs)             /* stack                          */ \
+  OPCODE(0x0D, Not,                 "not",                   "",   kNoSubs)             /* arithmetic and logic           */ \
+  OPCODE(0x0E, Eq,                  "eq",                    "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0x0F, Ne,                  "ne",                    "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0x10, Gt,                  "gt",                    "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0x11, Lt,                  "lt",                    "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0x12, Le,                  "le",                    "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0x13, Ge,                  "ge",                    "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0x14, Add,                 "add",                   "",   kNoSubs)             /* arithmetic and logic           */ \
+  OPCODE(0x15, Sub,                 "sub",                   "",   kNoSubs)             /* arithmetic and logic           */ \
+  OPCODE(0x16, Mul,                 "mul",                   "",   kNoSubs)             /* arithmetic and logic           */ \
+  OPCODE(0x17, Div,                 "div",                   "",   kNoSubs)             /* arithmetic and logic           */ \
+  OPCODE(0x18, LogicalAnd,          "logical-and",           "",   kNoSubs)             /* arithmetic and logic           */ \
+  OPCODE(0x19, LogicalOr,           "logical-or",            "",   kNoSubs)             /* arithmetic and logic           */ \
+  OPCODE(0x1A, Discard,             "pop",                   "",   kNoSubs)             /* stack                          */ \
+  OPCODE(0x1B, InList,              "in-list",               "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0x1C, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x1D, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x1E, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x1F, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x20, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x21, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x22, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x23, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x24, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x25, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x26, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x27, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x28, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x29, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x2A, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x2B, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x2C, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x2D, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x2E, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x2F, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x30, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x31, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x32, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x33, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x34, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x35, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x36, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x37, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x38, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x39, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x3A, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x3B, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x3C, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x3D, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x3E, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x3F, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x40, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x41, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x42, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x43, WriteVar,            "write-var",             "v",  kNoSubs)             /* variables                      */ \
+  OPCODE(0x44, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x45, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x46, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x47, WriteArray,          "write-array",           "v",  kNoSubs)             /* arrays                         */ \
+  OPCODE(0x48, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x49, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x4A, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x4B, WriteArray2d,        "write-array-2d",        "v",  kNoSubs)             /* arrays                         */ \
+  OPCODE(0x4C, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x4D, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x4E, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x4F, IncVar,              "inc-var",               "v",  kNoSubs)             /* variables                      */ \
+  OPCODE(0x50, CutsceneReset,       "cutscene-reset",        "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0x51, HeapInfo,            "heap-info",             "u",  kHeapInfoSubs)       /* system                         */ \
+  OPCODE(0x52, Illegal,             "object-of-class",       "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x53, IncArray,            "inc-array",             "v",  kNoSubs)             /* arrays                         */ \
+  OPCODE(0x54, Illegal,             "object-x",              "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x55, Illegal,             "object-y",              "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x56, Illegal,             "capture-image",         "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x57, DecVar,              "dec-var",               "v",  kNoSubs)             /* variables                      */ \
+  OPCODE(0x58, GetTimer,            "get-timer",             "u",  kGetTimerSubs)       /* comparisons and lists          */ \
+  OPCODE(0x59, SetTimer,            "set-timer",             "u",  kSetTimerSubs)       /* timers and clock               */ \
+  OPCODE(0x5A, Illegal,             "sound-position",        "",   kNoSubs)             /* awaits the sound queue         */ \
+  OPCODE(0x5B, DecArray,            "dec-array",             "v",  kNoSubs)             /* arrays                         */ \
+  OPCODE(0x5C, JumpIf,              "jump-if",               "j",  kNoSubs)             /* jumps                          */ \
+  OPCODE(0x5D, JumpUnless,          "jump-unless",           "j",  kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0x5E, StartScriptOp,       "start-script",          "b",  kNoSubs)             /* script control                 */ \
+  OPCODE(0x5F, StartScriptPlain,    "start-script-plain",    "",   kNoSubs)             /* script control                 */ \
+  OPCODE(0x60, StartObjectOp,       "start-object",          "b",  kNoSubs)             /* script control                 */ \
+  OPCODE(0x61, Illegal,             "draw-object",           "u",  kDrawObjectSubs)     /* awaits rooms and display       */ \
+  OPCODE(0x62, Illegal,             "draw-image-at-origin",  "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x63, ArraySize,           "array-size",            "uv", kArraySizeSubs)      /* arrays                         */ \
+  OPCODE(0x64, FreeArrays,          "free-arrays",           "",   kNoSubs)             /* arrays                         */ \
+  OPCODE(0x65, EndScript,           "end-script",            "",   kNoSubs)             /* script control                 */ \
+  OPCODE(0x66, EndScript,           "end-script-2",          "",   kNoSubs)             /* script control                 */ \
+  OPCODE(0x67, CutsceneEnd,         "cutscene-end",          "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0x68, CutsceneBegin,       "cutscene-begin",        "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0x69, Illegal,             "stop-all-sounds",       "",   kNoSubs)             /* awaits the sound queue         */ \
+  OPCODE(0x6A, FreezeScriptsOp,     "freeze-scripts",        "",   kNoSubs)             /* script control                 */ \
+  OPCODE(0x6B, Illegal,             "cursor-command",        "u",  kCursorSubs)         /* awaits cursor and input control */ \
+  OPCODE(0x6C, YieldFrame,          "yield-frame",           "",   kNoSubs)             /* delays and waits               */ \
+  OPCODE(0x6D, Illegal,             "has-class",             "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x6E, Illegal,             "set-class",             "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x6F, Illegal,             "get-state",             "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x70, Illegal,             "set-state",             "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x71, Illegal,             "set-owner",             "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x72, Illegal,             "get-owner",             "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x73, Jump,                "jump",                  "j",  kNoSubs)             /* jumps                          */ \
+  OPCODE(0x74, Illegal,             "start-sound",           "u",  kStartSoundSubs)     /* awaits the sound queue         */ \
+  OPCODE(0x75, Illegal,             "stop-sound",            "",   kNoSubs)             /* awaits the sound queue         */ \
+  OPCODE(0x76, Illegal,             "start-sound-simple",    "",   kNoSubs)             /* awaits the sound queue         */ \
+  OPCODE(0x77, EndObjectCode,       "end-object-code",       "",   kNoSubs)             /* script control                 */ \
+  OPCODE(0x78, Illegal,             "camera-pan",            "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x79, Illegal,             "camera-follow",         "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x7A, Illegal,             "camera-place",          "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x7B, Illegal,             "enter-room",            "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x7C, StopScriptOp,        "stop-script",           "",   kNoSubs)             /* script control                 */ \
+  OPCODE(0x7D, Illegal,             "walk-to-object",        "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x7E, Illegal,             "walk-to-point",         "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x7F, Illegal,             "place-actor",           "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x80, Illegal,             "place-actor-at-object", "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x81, Illegal,             "turn-actor-to",         "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x82, Illegal,             "start-actor-animation", "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x83, QueueSentence,       "queue-sentence",        "",   kNoSubs)             /* sentences                      */ \
+  OPCODE(0x84, Illegal,             "take-object",           "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x85, Illegal,             "enter-room-with-actor", "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x86, ClosestActor,        "closest-actor",         "",   kNoSubs)             /* system                         */ \
+  OPCODE(0x87, Random,              "random",                "",   kNoSubs)             /* random numbers                 */ \
+  OPCODE(0x88, RandomRange,         "random-range",          "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0x89, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0x8A, Illegal,             "actor-walk-state",      "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x8B, ScriptRunning,       "script-running",        "",   kNoSubs)             /* script control                 */ \
+  OPCODE(0x8C, Illegal,             "room-of",               "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x8D, Illegal,             "x-of",                  "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x8E, Illegal,             "y-of",                  "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x8F, Illegal,             "facing-of",             "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x90, Illegal,             "actor-walk-box",        "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x91, Illegal,             "actor-costume",         "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x92, Illegal,             "inventory-item",        "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x93, Illegal,             "inventory-count",       "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x94, Illegal,             "verb-at-point",         "",   kNoSubs)             /* awaits verbs                   */ \
+  OPCODE(0x95, OverrideBegin,       "override-begin",        "",   kNoSubs)             /* cutscenes and overrides        */ \
+  OPCODE(0x96, OverrideEnd,         "override-end",          "",   kNoSubs)             /* cutscenes and overrides        */ \
+  OPCODE(0x97, Illegal,             "new-name-of",           "",   kNoSubs)             /* awaits its subsystem           */ \
+  OPCODE(0x98, Illegal,             "sound-running",         "",   kNoSubs)             /* awaits the sound queue         */ \
+  OPCODE(0x99, Illegal,             "box-flags",             "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x9A, SetBoxPath,          "set-box-path",          "",   kNoSubs)             /* system                         */ \
+  OPCODE(0x9B, Illegal,             "resource-command",      "u",  kResourceSubs)       /* awaits resource commands       */ \
+  OPCODE(0x9C, Illegal,             "room-command",          "u",  kRoomSubs)           /* awaits rooms and display       */ \
+  OPCODE(0x9D, Illegal,             "actor-command",         "u",  kActorSubs)          /* awaits the actors              */ \
+  OPCODE(0x9E, Illegal,             "verb-command",          "u",  kVerbSubs)           /* awaits verbs                   */ \
+  OPCODE(0x9F, Illegal,             "actor-at-point",        "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0xA0, Illegal,             "object-under-point",    "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0xA1, IgnoreList,          "ignore-list",           "",   kNoSubs)             /* stack                          */ \
+  OPCODE(0xA2, Illegal,             "actor-elevation",       "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0xA3, Illegal,             "verb-code-offset",      "",   kNoSubs)             /* awaits verbs                   */ \
+  OPCODE(0xA4, ArrayCommand,        "array-command",         "u",  kArrayCommandSubs)   /* arrays                         */ \
+  OPCODE(0xA5, Illegal,             "stash-verbs",           "u",  kStashVerbSubs)      /* awaits verbs                   */ \
+  OPCODE(0xA6, Illegal,             "fill-rectangle",        "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0xA7, Discard,             "pop-2",                 "",   kNoSubs)             /* stack                          */ \
+  OPCODE(0xA8, Illegal,             "actor-width",           "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0xA9, Wait,                "wait",                  "u",  kWaitSubs)           /* delays and waits               */ \
+  OPCODE(0xAA, Illegal,             "actor-scale",           "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0xAB, Illegal,             "actor-frame-counter",   "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0xAC, SoundKludge,         "sound-kludge",          "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0xAD, InList2,             "in-list-2",             "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0xAE, SystemCommand,       "system-command",        "u",  kSystemSubs)         /* system                         */ \
+  OPCODE(0xAF, Illegal,             "actor-in-box",          "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0xB0, Delay,               "delay",                 "",   kNoSubs)             /* delays and waits               */ \
+  OPCODE(0xB1, DelaySeconds,        "delay-seconds",         "",   kNoSubs)             /* delays and waits               */ \
+  OPCODE(0xB2, DelayMinutes,        "delay-minutes",         "",   kNoSubs)             /* delays and waits               */ \
+  OPCODE(0xB3, ClearSentences,      "clear-sentences",       "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0xB4, Illegal,             "print-in-message",      "u",  kPrintSubs)          /* awaits messages and text       */ \
+  OPCODE(0xB5, Illegal,             "print-at",              "u",  kPrintSubs)          /* awaits messages and text       */ \
+  OPCODE(0xB6, Illegal,             "print-debug-line",      "u",  kPrintSubs)          /* awaits messages and text       */ \
+  OPCODE(0xB7, Illegal,             "print-system-line",     "u",  kPrintSubs)          /* awaits messages and text       */ \
+  OPCODE(0xB8, Illegal,             "print-for-actor",       "u",  kPrintSubs)          /* awaits messages and text       */ \
+  OPCODE(0xB9, Illegal,             "print-for-player",      "u",  kPrintSubs)          /* awaits messages and text       */ \
+  OPCODE(0xBA, Illegal,             "speak-actor",           "s",  kNoSubs)             /* awaits messages and text       */ \
+  OPCODE(0xBB, Illegal,             "speak-player",          "s",  kNoSubs)             /* awaits messages and text       */ \
+  OPCODE(0xBC, Dim,                 "dim",                   "uv", kDimSubs)            /* arrays                         */ \
+  OPCODE(0xBD, EndScript,           "end-script-3",          "",   kNoSubs)             /* script control                 */ \
+  OPCODE(0xBE, StartObjectRecursive,"start-object-recursive","",   kNoSubs)             /* script control                 */ \
+  OPCODE(0xBF, StartScriptRecursive,"start-script-recursive","",   kNoSubs)             /* script control                 */ \
+  OPCODE(0xC0, Dim2d,               "dim-2d",                "uv", kDim2dSubs)          /* arrays                         */ \
+  OPCODE(0xC1, Trace,               "trace",                 "",   kNoSubs)             /* system                         */ \
+  OPCODE(0xC2, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0xC3, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0xC4, Abs,                 "abs",                   "",   kNoSubs)             /* arithmetic and logic           */ \
+  OPCODE(0xC5, Illegal,             "object-distance",       "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0xC6, Illegal,             "object-point-distance", "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0xC7, Illegal,             "point-distance",        "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0xC8, Illegal,             "screen-kludge",         "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0xC9, Illegal,             "kludge",                "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0xCA, YieldFrames,         "yield-frames",          "",   kNoSubs)             /* delays and waits               */ \
+  OPCODE(0xCB, Pick,                "pick",                  "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0xCC, PickOrDefault,       "pick-or-default",       "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0xCD, Illegal,             "imprint-object",        "",   kNoSubs)             /* awaits messages and text       */ \
+  OPCODE(0xCE, Illegal,             "draw-image",            "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0xCF, Illegal,             "input-dialog",          "",   kNoSubs)             /* awaits the game dialogs        */ \
+  OPCODE(0xD0, ReadClock,           "read-clock",            "",   kNoSubs)             /* timers and clock               */ \
+  OPCODE(0xD1, Illegal,             "end-speech",            "",   kNoSubs)             /* awaits messages and text       */ \
+  OPCODE(0xD2, Illegal,             "actor-variable",        "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0xD3, NoOp,                "no-op",                 "",   kNoSubs)             /* system                         */ \
+  OPCODE(0xD4, Shuffle,             "shuffle",               "v",  kNoSubs)             /* arrays                         */ \
+  OPCODE(0xD5, ChainScript,         "chain-script",          "b",  kNoSubs)             /* script control                 */ \
+  OPCODE(0xD6, BitAnd,              "bit-and",               "",   kNoSubs)             /* arithmetic and logic           */ \
+  OPCODE(0xD7, BitOr,               "bit-or",                "",   kNoSubs)             /* arithmetic and logic           */ \
+  OPCODE(0xD8, RoomCodeRunning,     "room-code-running",     "",   kNoSubs)             /* machine                        */ \
+  OPCODE(0xD9, CloseFile,           "close-file",            "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0xDA, OpenFile,            "open-file",             "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0xDB, ReadFile,            "read",                  "u",  kFileReadSubs)       /* files                          */ \
+  OPCODE(0xDC, WriteFile,           "write",                 "u",  kFileWriteSubs)      /* files                          */ \
+  OPCODE(0xDD, Illegal,             "find-all-objects",      "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0xDE, DeleteFile,          "delete-file",           "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0xDF, RenameFile,          "rename-file",           "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0xE0, Illegal,             "sound-command",         "u",  kSoundCommandSubs)   /* awaits the sound queue         */ \
+  OPCODE(0xE1, Illegal,             "read-pixel",            "u",  kReadPixelSubs)      /* awaits rooms and display       */ \
+  OPCODE(0xE2, LocalArray,          "local-array",           "",   kNoSubs)             /* arrays                         */ \
+  OPCODE(0xE3, PickRandomUnique,    "pick-random-unique",    "v",  kNoSubs)             /* arrays                         */ \
+  OPCODE(0xE4, Illegal,             "select-box-set",        "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0xE5, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0xE6, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0xE7, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0xE8, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0xE9, SeekFile,            "seek-file",             "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0xEA, Redim,               "redim",                 "uv", kRedimSubs)          /* arrays                         */ \
+  OPCODE(0xEB, TellFile,            "tell-file",             "",   kNoSubs)             /* comparisons and lists          */ \
+  OPCODE(0xEC, StringCopy,          "string-copy",           "",   kNoSubs)             /* strings                        */ \
+  OPCODE(0xED, Illegal,             "string-width",          "",   kNoSubs)             /* awaits messages and text       */ \
+  OPCODE(0xEE, StringLength,        "string-length",         "",   kNoSubs)             /* strings                        */ \
+  OPCODE(0xEF, StringSubstring,     "string-substring",      "",   kNoSubs)             /* strings                        */ \
+  OPCODE(0xF0, StringConcat,        "string-concat",         "",   kNoSubs)             /* strings                        */ \
+  OPCODE(0xF1, StringCompare,       "string-compare",        "",   kNoSubs)             /* strings                        */ \
+  OPCODE(0xF2, Illegal,             "get-resource-state",    "u",  kResourceStateSubs)  /* awaits resource commands       */ \
+  OPCODE(0xF3, ReadIni,             "read-ini",              "u",  kIniSubs)            /* files                          */ \
+  OPCODE(0xF4, WriteIni,            "write-ini",             "u",  kIniSubs)            /* files                          */ \
+  OPCODE(0xF5, Illegal,             "string-fit",            "",   kNoSubs)             /* awaits messages and text       */ \
+  OPCODE(0xF6, StringFind,          "string-find",           "",   kNoSubs)             /* strings                        */ \
+  OPCODE(0xF7, PopUnder,            "pop-under",             "",   kNoSubs)             /* stack                          */ \
+  OPCODE(0xF8, Illegal,             "get-resource-size",     "u",  kResourceSizeSubs)   /* awaits resource commands       */ \
+  OPCODE(0xF9, CreateDirectory,     "create-directory",      "",   kNoSubs)             /* files                          */ \
+  OPCODE(0xFA, Illegal,             "set-dialog-text",       "u",  kDialogTextSubs)     /* awaits the game dialogs        */ \
+  OPCODE(0xFB, Illegal,             "polygon-command",       "u",  kPolygonSubs)        /* awaits the object tables       */ \
+  OPCODE(0xFC, Illegal,             "polygon-hit",           "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0xFD, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0xFE, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
+  OPCODE(0xFF, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */
 
 struct OpcodeInfo {
   std::string_view mnemonic;  // empty: the value is unassigned
