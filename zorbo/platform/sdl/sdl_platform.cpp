@@ -127,6 +127,8 @@ class SdlPlatform final : public Platform {
   int RunDialog(Dialog& dialog);
   std::optional<DialogInput> ToDialogInput(const SDL_Event& sdl) const;
   void MakeGameCursor();
+  SDL_Cursor* CreateGameCursor() const;
+  void DropGameCursor();
   SDL_Cursor* SystemCursorFor(SystemCursor cursor);
   void UseCursor(SDL_Cursor* cursor);
 
@@ -143,7 +145,7 @@ class SdlPlatform final : public Platform {
   SDL_Cursor* game_cursor_ = nullptr;      // made from it at the present zoom
   std::array<SDL_Cursor*, 2> system_cursors_{};
   std::optional<SystemCursor> system_in_use_;  // set while a system cursor is the one in use
-  SDL_Cursor* in_use_ = nullptr;               // the cursor the game last asked for; none: SDL's default
+  SDL_Cursor* in_use_ = nullptr;               // the cursor the game last asked for; null: the default
 };
 
 SdlPlatform::SdlPlatform(std::string_view title) {
@@ -266,11 +268,23 @@ void SdlPlatform::SetCursor(const CursorShape& shape) {
   MakeGameCursor();
 }
 
-// Makes the game's cursor at the present zoom, in use unless a system cursor is. A shape the
-// window system cannot take leaves the cursor as it was.
+// Makes the game's cursor at the present zoom, in use unless a system cursor is. Where the
+// window system cannot take the shape, the window's default cursor stands in for it.
 void SdlPlatform::MakeGameCursor() {
+  SDL_Cursor* made = CreateGameCursor();
+  if (made == nullptr) {
+    DropGameCursor();
+    return;
+  }
+  SDL_Cursor* old = game_cursor_;
+  game_cursor_ = made;
+  if (!system_in_use_) UseCursor(made);
+  if (old != nullptr) SDL_FreeCursor(old);
+}
+
+SDL_Cursor* SdlPlatform::CreateGameCursor() const {
   const std::vector<uint32_t> argb = CursorArgb(*game_shape_, layout_.zoom_x, layout_.zoom_y);
-  if (argb.empty()) return;
+  if (argb.empty()) return nullptr;
   const int zoom_x = std::max(1, layout_.zoom_x);
   const int zoom_y = std::max(1, layout_.zoom_y);
   const int width = game_shape_->width * zoom_x;
@@ -278,16 +292,21 @@ void SdlPlatform::MakeGameCursor() {
   // SDL only reads the pixels while the cursor is made.
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb.data()), width, height, 32,
                                                             width * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (surface == nullptr) return;
+  if (surface == nullptr) return nullptr;
   const int hot_x = std::clamp(game_shape_->hot_x * zoom_x, 0, width - 1);
   const int hot_y = std::clamp(game_shape_->hot_y * zoom_y, 0, height - 1);
   SDL_Cursor* made = SDL_CreateColorCursor(surface, hot_x, hot_y);
   SDL_FreeSurface(surface);
-  if (made == nullptr) return;
-  SDL_Cursor* old = game_cursor_;
-  game_cursor_ = made;
-  if (!system_in_use_) UseCursor(made);
-  if (old != nullptr) SDL_FreeCursor(old);
+  return made;
+}
+
+// The game's cursor no longer matches its shape: it goes, and where it was in use the window's
+// default cursor takes its place.
+void SdlPlatform::DropGameCursor() {
+  if (game_cursor_ == nullptr) return;
+  if (in_use_ == game_cursor_) UseCursor(nullptr);
+  SDL_FreeCursor(game_cursor_);
+  game_cursor_ = nullptr;
 }
 
 void SdlPlatform::SetSystemCursor(SystemCursor cursor) {
@@ -306,7 +325,7 @@ SDL_Cursor* SdlPlatform::SystemCursorFor(SystemCursor cursor) {
 
 void SdlPlatform::UseCursor(SDL_Cursor* cursor) {
   in_use_ = cursor;
-  SDL_SetCursor(cursor);
+  SDL_SetCursor(cursor != nullptr ? cursor : SDL_GetDefaultCursor());
 }
 
 // The window may not (yet) have the size the layout asked for; positions are moved so that they
@@ -461,7 +480,7 @@ int SdlPlatform::RunDialog(Dialog& dialog) {
   }
   UploadWhole(frozen);
   Render();
-  SDL_SetCursor(in_use_ != nullptr ? in_use_ : SDL_GetDefaultCursor());
+  UseCursor(in_use_);
   return *result;
 }
 
