@@ -257,7 +257,9 @@ TEST_F(HeapTest, RandomOperationsAgreeWithTheModel) {
         it = model.erase(it);
         continue;
       }
-      if (it->second.stuck_at != nullptr) ASSERT_EQ(address, it->second.stuck_at) << "stuck glob moved at step " << step;
+      if (it->second.stuck_at != nullptr) {
+        ASSERT_EQ(address, it->second.stuck_at) << "stuck glob moved at step " << step;
+      }
       ASSERT_EQ(std::memcmp(address, it->second.bytes.data(), it->second.bytes.size()), 0) << "bytes differ at step " << step;
       ++it;
     }
