@@ -278,5 +278,32 @@ TEST(Instructions, FilesArePlainNamesInTheGameFolder) {
   EXPECT_EQ(ScriptFixture::FatalOf([&] { g.Start(1); }), "Invalid file handle 1") << "only files the scripts opened";
 }
 
+TEST(Instructions, TimersHeapAndSystemCommands) {
+  ScriptFixture f({{{1, R"(
+  push-byte 2
+  set-timer start
+  yield-frame
+  push-byte 2
+  get-timer elapsed
+  write-var G150
+  push-byte 2
+  get-timer 9
+  write-var G151
+  heap-info free-bytes
+  write-var G152
+  system-command restart
+  end-script
+)"}}});
+  f.Start(1);
+  f.platform().clock_ms += 250;
+  f.Frame();
+  EXPECT_EQ(f.G(150), 250);
+  EXPECT_EQ(f.G(151), 0) << "other subs push 0";
+  EXPECT_GT(f.G(152), 0);
+  EXPECT_TRUE(f.engine().shell.RestartRequested);
+  ScriptFixture g({{{1, "push-byte 1\n set-timer 5\n"}}});
+  EXPECT_EQ(ScriptFixture::FatalOf([&] { g.Start(1); }), "TIMER command 5?\n");
+}
+
 }  // namespace
 }  // namespace script_test
