@@ -136,8 +136,9 @@ bool WriteFileAtomic(const std::filesystem::path& requested, std::string_view by
   return true;
 }
 
-FileLock::FileLock(const std::filesystem::path& lock_file) {
-  const int fd = open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+FileLock::FileLock(const std::filesystem::path& lock_file, LockOn target) {
+  const int fd = target == LockOn::Folder ? open(lock_file.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                          : open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
   while (flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) {

@@ -20,10 +20,12 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& f
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
                      std::string* error = nullptr);
 
-// Holds an exclusive advisory lock on a file (created when missing) for its lifetime.
+// Holds an exclusive advisory lock for its lifetime: on a lock file (created when missing), or on
+// an existing folder itself, which leaves nothing behind in it.
+enum class LockOn { File, Folder };
 class FileLock {
  public:
-  explicit FileLock(const std::filesystem::path& lock_file);
+  explicit FileLock(const std::filesystem::path& lock_file, LockOn target = LockOn::File);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

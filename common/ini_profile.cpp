@@ -322,11 +322,13 @@ bool WriteProfileString(const std::filesystem::path& file, std::string_view sect
 }
 
 bool EditProfileFile(const std::filesystem::path& file, const std::function<void(IniDocument&)>& edit) {
-  // Writers reaching the file through different links must share one lock.
+  // Writers reaching the file through different links must share one lock. The lock is on the
+  // file's folder, so that no lock file is left beside the settings (an installer's tree, a
+  // game's Windows directory).
   std::error_code ec;
   std::filesystem::path real = std::filesystem::weakly_canonical(file, ec);
   if (ec) real = file;
-  FileLock lock(real.string() + ".lock");
+  FileLock lock(real.parent_path(), LockOn::Folder);
   if (!lock.locked()) return false;
 
   std::string original;

@@ -72,15 +72,14 @@ std::optional<std::string> ReadProfileString(const std::filesystem::path& file,
                                              std::string_view section, std::string_view key);
 
 // Rewrites a file with one value changed (nullopt removes the key), under an exclusive lock of
-// "<file>.lock", through a temporary file in the same folder renamed over the original. Creates
+// the file's folder, through a temporary file in the same folder renamed over the original. Creates
 // the file when it does not exist, but not its folder. Returns false (and leaves the file as it
 // was) on any I/O error or when the texts cannot be stored (IniDocument::CanStore).
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
                         std::string_view key, std::optional<std::string_view> value);
 
-// Applies any edit to a whole file with the same locking and atomic replacement. The lock file
-// "<file>.lock" stays beside the file (removing it would let two writers hold different locks).
-// A file the edit leaves unchanged is not rewritten.
+// Applies any edit to a whole file with the same locking and atomic replacement. A file the edit
+// leaves unchanged is not rewritten.
 bool EditProfileFile(const std::filesystem::path& file, const std::function<void(IniDocument&)>& edit);
 
 }  // namespace common
