@@ -22,6 +22,7 @@
 #include "zorbo/shell/settings.h"
 #include "zorbo/store/file_services.h"
 #include "zorbo/store/heap.h"
+#include "zorbo/store/loader.h"
 #include "zorbo/store/resource_table.h"
 
 namespace zorbo {
@@ -119,6 +120,34 @@ bool ConfirmQuit(Engine& engine) {
   spec.default_answer = MessageBoxAnswer::No;
   spec.icon = MessageBoxIcon::Question;
   return engine.platform.ShowMessageBox(spec) == MessageBoxAnswer::Yes;
+}
+
+enum class ResourceAction { Load, Nuke, Lock, Unlock, Queue };
+
+void ActOnGlob(Engine& engine, ResourceAction action, int32_t type, int32_t number) {
+  switch (action) {
+    case ResourceAction::Load: GetGlobAddr(engine, type, number); return;
+    case ResourceAction::Nuke: FreeGlob(engine, type, number); return;
+    case ResourceAction::Lock: GLOBLOCKED(engine.store, type, number); return;
+    case ResourceAction::Unlock: GLOBUNLOCKED(engine.store, type, number); return;
+    case ResourceAction::Queue: {
+      // Sounds are queued under their own error context.
+      std::optional<ContextScope> context;
+      if (type == kTypeSound) context.emplace(engine.errors, 8);
+      QL_QueueGlobForLoad(engine, type, number, 0);
+      return;
+    }
+  }
+}
+
+// A room is its room glob and its room image; scripts lock, unlock and queue only global ones.
+void ActOnResource(Engine& engine, ResourceAction action, int32_t type, int32_t number) {
+  if (type == kTypeRoom) {
+    ActOnGlob(engine, action, kTypeRoomImage, number);
+  } else if (type == kTypeScript && number >= 200 && action != ResourceAction::Load && action != ResourceAction::Nuke) {
+    return;
+  }
+  ActOnGlob(engine, action, type, number);
 }
 
 }  // namespace
@@ -290,6 +319,39 @@ void SystemCommand(Engine& engine) {
       // Starting programs and handing over to the start-up program come with their own issue.
       PopString(engine, 1025);
       ReportError("system-command %d is not available in this version", sub);
+    default:
+      return;
+  }
+}
+
+void ResourceCommand(Engine& engine) {
+  const uint8_t sub = FetchByte(engine);
+  const int32_t number = zorbo::Pop(engine);
+  constexpr std::array<int32_t, 4> kTypes = {kTypeScript, kTypeSound, kTypeCostume, kTypeRoom};
+  if (sub >= 100 && sub <= 115) {
+    constexpr std::array<ResourceAction, 4> kActions = {ResourceAction::Load, ResourceAction::Nuke,
+                                                        ResourceAction::Lock, ResourceAction::Unlock};
+    ActOnResource(engine, kActions[static_cast<size_t>((sub - 100) / 4)], kTypes[static_cast<size_t>((sub - 100) % 4)],
+                  number);
+    return;
+  }
+  if (sub >= 120 && sub <= 123) {
+    ActOnResource(engine, ResourceAction::Queue, kTypes[static_cast<size_t>(sub - 120)], number);
+    return;
+  }
+  switch (sub) {
+    case 116: FreeUnusedGlobs(engine); return;
+    case 159: ActOnGlob(engine, ResourceAction::Unlock, kTypeImages, number); return;
+    case 192: ActOnGlob(engine, ResourceAction::Nuke, kTypeImages, number); return;
+    case 201: ActOnGlob(engine, ResourceAction::Load, kTypeImages, number); return;
+    case 202: ActOnGlob(engine, ResourceAction::Lock, kTypeImages, number); return;
+    case 203: ActOnGlob(engine, ResourceAction::Queue, kTypeImages, number); return;
+    case 117:  // charsets come with text printing
+    case 118:
+    case 119:  // floating objects and kept objects come with the object tables
+    case 233:
+    case 235:
+      IllegalOpcode(engine);
     default:
       return;
   }

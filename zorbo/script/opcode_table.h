@@ -395,7 +395,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x98, Illegal,             "sound-running",         "",   kNoSubs)             /* awaits the sound queue         */ \
   OPCODE(0x99, Illegal,             "box-flags",             "",   kNoSubs)             /* awaits rooms and display       */ \
   OPCODE(0x9A, SetBoxPath,          "set-box-path",          "",   kNoSubs)             /* system                         */ \
-  OPCODE(0x9B, Illegal,             "resource-command",      "u",  kResourceSubs)       /* awaits resource commands       */ \
+  OPCODE(0x9B, ResourceCommand,     "resource-command",      "u",  kResourceSubs)       /* resources                      */ \
   OPCODE(0x9C, Illegal,             "room-command",          "u",  kRoomSubs)           /* awaits rooms and display       */ \
   OPCODE(0x9D, Illegal,             "actor-command",         "u",  kActorSubs)          /* awaits the actors              */ \
   OPCODE(0x9E, Illegal,             "verb-command",          "u",  kVerbSubs)           /* awaits verbs                   */ \

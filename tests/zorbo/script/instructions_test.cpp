@@ -305,5 +305,27 @@ TEST(Instructions, TimersHeapAndSystemCommands) {
   EXPECT_EQ(ScriptFixture::FatalOf([&] { g.Start(1); }), "TIMER command 5?\n");
 }
 
+TEST(Instructions, ResourceCommandsLoadLockAndFreeGlobs) {
+  ScriptFixture f({{{1, R"(
+  push-byte 2
+  resource-command load-script
+  push-byte 2
+  resource-command lock-script
+  yield-frame
+  push-byte 2
+  resource-command unlock-script
+  push-byte 2
+  resource-command nuke-script
+  end-script
+)"}, {2, "end-script\n"}}});
+  zorbo::Engine& e = f.engine();
+  f.Start(1);
+  EXPECT_NE(zorbo::GetRawGlobAddr(e, zorbo::kTypeScript, 2), nullptr);
+  EXPECT_TRUE(zorbo::ISGLOBLOCKED(e.store, zorbo::kTypeScript, 2));
+  f.Frame();
+  EXPECT_FALSE(zorbo::ISGLOBLOCKED(e.store, zorbo::kTypeScript, 2));
+  EXPECT_EQ(zorbo::GetRawGlobAddr(e, zorbo::kTypeScript, 2), nullptr);
+}
+
 }  // namespace
 }  // namespace script_test
