@@ -357,5 +357,24 @@ void ResourceCommand(Engine& engine) {
   }
 }
 
+void GetResourceState(Engine& engine) {
+  const uint8_t sub = FetchByte(engine);
+  int32_t type = 0;
+  switch (sub) {
+    case 18: type = kTypeImages; break;
+    case 226: type = kTypeRoom; break;
+    case 227: type = kTypeCostume; break;
+    case 228: type = kTypeSound; break;
+    case 229: type = kTypeScript; break;
+    default: ReportError("Illegal subopcode %d,%d", engine.script.regs.opcode, sub);
+  }
+  const int32_t number = zorbo::Pop(engine);
+  if (QL_IsQueued(engine.store, type, number)) {
+    Push(engine, QL_LoadPercentage(engine, type, number));
+  } else {
+    Push(engine, GetRawGlobAddr(engine, type, number) != nullptr ? 100 : -1);
+  }
+}
+
 }  // namespace op
 }  // namespace zorbo

@@ -482,7 +482,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xEF, StringSubstring,     "string-substring",      "",   kNoSubs)             /* strings                        */ \
   OPCODE(0xF0, StringConcat,        "string-concat",         "",   kNoSubs)             /* strings                        */ \
   OPCODE(0xF1, StringCompare,       "string-compare",        "",   kNoSubs)             /* strings                        */ \
-  OPCODE(0xF2, Illegal,             "get-resource-state",    "u",  kResourceStateSubs)  /* awaits resource commands       */ \
+  OPCODE(0xF2, GetResourceState,    "get-resource-state",    "u",  kResourceStateSubs)  /* resources                      */ \
   OPCODE(0xF3, ReadIni,             "read-ini",              "u",  kIniSubs)            /* files                          */ \
   OPCODE(0xF4, WriteIni,            "write-ini",             "u",  kIniSubs)            /* files                          */ \
   OPCODE(0xF5, Illegal,             "string-fit",            "",   kNoSubs)             /* awaits messages and text       */ \

@@ -311,11 +311,17 @@ TEST(Instructions, ResourceCommandsLoadLockAndFreeGlobs) {
   resource-command load-script
   push-byte 2
   resource-command lock-script
+  push-byte 2
+  get-resource-state script
+  write-var G150
   yield-frame
   push-byte 2
   resource-command unlock-script
   push-byte 2
   resource-command nuke-script
+  push-byte 2
+  get-resource-state script
+  write-var G151
   end-script
 )"}, {2, "end-script\n"}}});
   zorbo::Engine& e = f.engine();
@@ -325,6 +331,10 @@ TEST(Instructions, ResourceCommandsLoadLockAndFreeGlobs) {
   f.Frame();
   EXPECT_FALSE(zorbo::ISGLOBLOCKED(e.store, zorbo::kTypeScript, 2));
   EXPECT_EQ(zorbo::GetRawGlobAddr(e, zorbo::kTypeScript, 2), nullptr);
+  EXPECT_EQ(f.G(150), 100);
+  EXPECT_EQ(f.G(151), -1);
+  ScriptFixture g({{{1, "push-byte 1\n get-resource-state 7\n"}}});
+  EXPECT_EQ(ScriptFixture::FatalOf([&] { g.Start(1); }), "Illegal subopcode 242,7");
 }
 
 }  // namespace
