@@ -22,7 +22,9 @@
 #include "zorbo/shell/single_instance.h"
 #include "zorbo/shell/startup_program.h"
 #include "zorbo/shell/video_reset.h"
+#include "zorbo/display/screen_copy.h"
 #include "zorbo/display/video_output.h"
+#include "zorbo/display/virtual_screens.h"
 #include "zorbo/shell/window.h"
 #include "zorbo/store/store.h"
 #include "zorbo/script/interpreter.h"
@@ -59,6 +61,7 @@ void EngineReset(Engine& engine) {
   std::fill(engine.script.BitVariables.begin(), engine.script.BitVariables.end(), 0);
   ResetScriptEngine(engine);
   StoreRestartRead(engine);
+  ResetVirtualScreens(engine.screens);
   engine.input.mouse_x = 104;
   engine.input.mouse_y = 56;
   UpdateCursor(engine, false);
@@ -105,6 +108,7 @@ void RunFrameStart(Engine& engine) {
 // Step 13: the pass of a frame while no room is loaded.
 void RunNoRoomPass(Engine& engine) {
   UpdateCursor(engine, false);
+  CopyScreensToPicture(engine.video, engine.screens);
   CopyScreensToWindow(engine);
 }
 
@@ -235,6 +239,7 @@ void EngineFrame(Engine& engine) {
     engine.shell.LastFrameStart = TimeNow(engine);
   }
   ResetDirtyRects(engine.video);
+  CopyScreensToPicture(engine.video, engine.screens);
   CopyScreensToWindow(engine);
   UpdateCursor(engine, engine.script.TarskVariables[kCursorState] > 0);
   ++engine.shell.frames_run;
