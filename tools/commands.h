@@ -19,6 +19,7 @@ int RunDump(Arguments arguments);  // dump FILE: block tree and index tables
 int RunArc(Arguments arguments);      // arc create|list|extract: setup's installer archives
 int RunImplode(Arguments arguments);  // implode [--ascii] [--dict N] IN OUT: one packed stream
 int RunExplode(Arguments arguments);  // explode IN OUT: unpack one stream
+int RunStore(Arguments arguments);    // store PROGRAM OUTPUT FILE...: files appended to a copy of setup
 int RunAsm(Arguments arguments);      // asm SOURCE OUT: a script block from assembly text
 int RunDis(Arguments arguments);      // dis BLOCK [OUT]: a script block as assembly text
 

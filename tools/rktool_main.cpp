@@ -17,6 +17,7 @@ constexpr std::array kCommands = {
     Command{"arc", "create, list and extract setup's installer archives", RunArc},  // setup archive
     Command{"implode", "pack a file into one implode-format stream", RunImplode},  // setup archive
     Command{"explode", "unpack one implode-format stream", RunExplode},  // setup archive
+    Command{"store", "append files to a copy of the setup program", RunStore},  // setup store
     Command{"asm", "assemble a script source into its block", RunAsm},  // script
     Command{"dis", "write a script block as assembly text", RunDis},  // script
 };

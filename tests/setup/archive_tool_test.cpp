@@ -105,6 +105,34 @@ TEST(ArchiveToolTest, ImplodeAndExplodeRoundTrip) {
   EXPECT_NE(ReadText(log).find("usage: rktool arc"), std::string::npos);
 }
 
+TEST(ArchiveToolTest, StoreAppendsFilesToACopyOfTheProgram) {
+  test_support::TempDir temp;
+  const fs::path program = temp.Write("setup", "#!program bytes");
+  fs::permissions(program, fs::perms::owner_all);
+  const fs::path script = temp.Write("files/SETUP.CFG", "TITLE Demo\r\n");
+  const fs::path readme = temp.Write("files/README.TXT", "read me");
+  const fs::path log = temp.path() / "log.txt";
+  const fs::path out = temp.path() / "setup-with-store";
+  ASSERT_EQ(RunRktool({"store", program.string(), out.string(), script.string(), readme.string()}, log), 0)
+      << ReadText(log);
+  const std::string bytes = ReadText(out);
+  const std::string original = ReadText(program);
+  ASSERT_EQ(bytes.size(), original.size() + 2 * 276 + 12 + 7 + 16);
+  EXPECT_EQ(bytes.substr(0, original.size()), original);
+  // The first entry starts where the program ended and points at the second.
+  EXPECT_EQ(bytes.substr(original.size() + 20, 9), std::string("SETUP.CFG"));
+  const auto u32_at = [&](size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return value;
+  };
+  EXPECT_EQ(u32_at(original.size()), original.size() + 276 + 12);
+  EXPECT_EQ(bytes.substr(bytes.size() - 16, 8), "[Oxtail]");
+  EXPECT_EQ(u32_at(bytes.size() - 8), original.size());
+  EXPECT_EQ(fs::status(out).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+  EXPECT_EQ(RunRktool({"store", program.string(), out.string(), (temp.path() / "missing").string()}, log), 1);
+}
+
 TEST(ArchiveToolTest, HostileArchiveWritesNothingOutside) {
   test_support::TempDir temp;
   common::ByteWriter part;

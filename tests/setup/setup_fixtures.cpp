@@ -39,25 +39,6 @@ std::string PartHeader(const std::string& next, int16_t members, bool first) {
 
 }  // namespace
 
-std::string AppendStore(std::string program, const std::vector<StoredFile>& files) {
-  uint32_t first = files.empty() ? 0 : static_cast<uint32_t>(program.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    const StoredFile& file = files[i];
-    uint32_t next = i + 1 < files.size() ? static_cast<uint32_t>(program.size() + 276 + file.bytes.size()) : 0;
-    Put32(program, next);
-    Put32(program, 0x20);
-    Put32(program, file.dos_time);
-    Put32(program, file.dos_date);
-    Put32(program, static_cast<uint32_t>(file.bytes.size()));
-    PutText(program, file.name, 256);
-    program += file.bytes;
-  }
-  program += "[Oxtail]";
-  Put32(program, first);
-  Put32(program, 0);
-  return program;
-}
-
 std::vector<std::string> ArchiveParts(const std::vector<std::string>& names,
                                       const std::vector<ArchiveMember>& members, size_t split_at) {
   std::string body;

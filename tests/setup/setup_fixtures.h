@@ -7,17 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/attached_store_writer.h"
+
 namespace setup_test {
 
-struct StoredFile {
-  std::string name;
-  std::string bytes;
-  uint16_t dos_date = 0x2a21;  // 1 January 2001
-  uint16_t dos_time = 0x6000;  // 12:00:00
-};
-
-// Appends the entries and the "[Oxtail]" trailer to the bytes of a program.
-std::string AppendStore(std::string program, const std::vector<StoredFile>& files);
+// The store is appended by the authoring kit's writer.
+using rktool::AppendStore;
+using rktool::StoredFile;
 
 struct ArchiveMember {
   std::string path;    // relative to the destination, backslashes allowed
