@@ -17,6 +17,7 @@
 #include "zorbo/script/instructions.h"
 #include "zorbo/script/machine.h"
 #include "zorbo/shell/clock.h"
+#include "zorbo/shell/cursors.h"
 #include "zorbo/shell/errors.h"
 #include "zorbo/shell/problems.h"
 #include "zorbo/shell/settings.h"
@@ -171,6 +172,34 @@ void SetTimer(Engine& engine) {
   const int32_t timer = zorbo::Pop(engine);
   if (sub != 158) ReportError("TIMER command %d?\n", sub);
   StartTimer(engine, timer);
+}
+
+void CursorCommand(Engine& engine) {
+  const uint8_t sub = FetchByte(engine);
+  std::vector<int32_t>& vars = engine.script.TarskVariables;
+  int32_t& cursor = vars[kCursorState];
+  int32_t& input = vars[kInputEnableCount];
+  switch (sub) {
+    case 144: cursor = 1; break;
+    case 145: cursor = 0; break;
+    case 146: input = 1; break;
+    case 147: input = 0; break;
+    case 148:
+      cursor = static_cast<int32_t>(static_cast<uint32_t>(cursor) + 1);
+      if (cursor > 1) {
+        const ScriptSlot& slot = engine.script.slots[engine.script.regs.current_slot % kSlotCount];
+        ReportProblem(engine, "Cursor state greater than 1 in script %d", slot.number);
+      }
+      break;
+    case 149: cursor = static_cast<int32_t>(static_cast<uint32_t>(cursor) - 1); break;
+    case 150: input = static_cast<int32_t>(static_cast<uint32_t>(input) + 1); break;
+    case 151: input = static_cast<int32_t>(static_cast<uint32_t>(input) - 1); break;
+    case 153: PC_SetCursorToID(engine, zorbo::Pop(engine)); break;
+    // The charset subs take their values off the stack; they come with the charsets.
+    case 156:
+    case 157: ReportError("Illegal subopcode %d,%d", engine.script.regs.opcode, sub);
+    default: break;
+  }
 }
 
 void OpenFile(Engine& engine) {

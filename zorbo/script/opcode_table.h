@@ -347,7 +347,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x68, CutsceneBegin,       "cutscene-begin",        "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0x69, Illegal,             "stop-all-sounds",       "",   kNoSubs)             /* awaits the sound queue         */ \
   OPCODE(0x6A, FreezeScriptsOp,     "freeze-scripts",        "",   kNoSubs)             /* script control                 */ \
-  OPCODE(0x6B, Illegal,             "cursor-command",        "u",  kCursorSubs)         /* awaits cursor and input control */ \
+  OPCODE(0x6B, CursorCommand,       "cursor-command",        "u",  kCursorSubs)         /* cursor and user input          */ \
   OPCODE(0x6C, YieldFrame,          "yield-frame",           "",   kNoSubs)             /* delays and waits               */ \
   OPCODE(0x6D, Illegal,             "has-class",             "",   kNoSubs)             /* awaits the object tables       */ \
   OPCODE(0x6E, Illegal,             "set-class",             "",   kNoSubs)             /* awaits the object tables       */ \

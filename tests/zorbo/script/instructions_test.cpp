@@ -305,6 +305,30 @@ TEST(Instructions, TimersHeapAndSystemCommands) {
   EXPECT_EQ(ScriptFixture::FatalOf([&] { g.Start(1); }), "TIMER command 5?\n");
 }
 
+TEST(Instructions, CursorCommandKeepsTheCursorAndInputCounts) {
+  ScriptFixture f({{{1, R"(
+  cursor-command cursor-on
+  cursor-command input-on
+  cursor-command input-inc
+  cursor-command cursor-inc
+  cursor-command cursor-dec
+  cursor-command cursor-dec
+  cursor-command input-dec
+  cursor-command input-dec
+  cursor-command input-dec
+  end-script
+)"}}});
+  f.Start(1);
+  EXPECT_EQ(f.G(zorbo::kCursorState), 0);
+  EXPECT_EQ(f.G(zorbo::kInputEnableCount), -1);
+  ASSERT_EQ(f.platform().messages.size(), 1u) << "a cursor state above 1 is a warning";
+  EXPECT_NE(f.platform().messages[0].find("Cursor state greater than 1 in script 1"), std::string::npos);
+  ScriptFixture g({{{1, "push-word 165\n cursor-command cursor-image\n"}}});
+  EXPECT_EQ(ScriptFixture::FatalOf([&] { g.Start(1); }), "Invalid cursor resource ID 165 (min 101, max 164)");
+  ScriptFixture h({{{1, "push-byte 1\n cursor-command charset\n"}}});
+  EXPECT_EQ(ScriptFixture::FatalOf([&] { h.Start(1); }), "Illegal subopcode 107,156") << "charsets come later";
+}
+
 TEST(Instructions, ResourceCommandsLoadLockAndFreeGlobs) {
   ScriptFixture f({{{1, R"(
   push-byte 2
