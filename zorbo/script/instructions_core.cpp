@@ -14,6 +14,7 @@
 #include "zorbo/script/machine.h"
 #include "zorbo/script/scheduler.h"
 #include "zorbo/shell/errors.h"
+#include "zorbo/shell/input.h"
 #include "zorbo/shell/problems.h"
 
 namespace zorbo {
@@ -81,15 +82,6 @@ int32_t DrawRandom(Engine& engine, int64_t modulus) {
   const auto value = static_cast<int32_t>(NextRandom(engine.script) % modulus);
   engine.script.TarskVariables[kLastRandom] = value;
   return value;
-}
-
-// Clears the frame's input as the shell does after a room change: the key, the event and clicks.
-void FlushFrameInput(Engine& engine) {
-  InputState& input = engine.input;
-  input.key_count = 0;
-  input.InputEvent = 0;
-  input.LeftButton = static_cast<uint8_t>((input.LeftButton & 0x80) | 3);
-  input.RightButton = static_cast<uint8_t>((input.RightButton & 0x80) | 3);
 }
 
 template <size_t N>
@@ -329,7 +321,7 @@ void QueueSentence(Engine& engine) {
 void ClearSentences(Engine& engine) {
   ClearSentenceStack(engine);
   StopScript(engine, engine.script.TarskVariables[kSentenceScript]);
-  FlushFrameInput(engine);
+  FlushInput(engine.input);
 }
 
 void Random(Engine& engine) {

@@ -13,6 +13,11 @@ struct Engine;
 inline constexpr int32_t kLeftClickEvent = 0x8000;
 inline constexpr int32_t kRightClickEvent = 0x4000;
 
+// A button byte: bit 7 while held; the low bits 1 for a click not yet taken, 3 once a frame took it.
+inline constexpr uint8_t kButtonHeld = 0x80;
+inline constexpr uint8_t kButtonClicked = 1;
+void MarkClickTaken(uint8_t& button);
+
 // The key buffer: a push on a full buffer is dropped; a pop takes the newest code, 0 when empty.
 void PushKey(InputState& input, int32_t code);
 int32_t PopKey(InputState& input);
