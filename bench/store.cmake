@@ -1,1 +1,1 @@
-qm_bench(store SOURCES store_bench.cpp DEPS zorbo_store rkwriters)
+qm_bench(store SOURCES store_bench.cpp DEPS zorbo_store zorbo_platform_headless rkwriters)

@@ -8,6 +8,7 @@
 #include "common/data_format.h"
 #include "tools/block_writer.h"
 #include "zorbo/engine.h"
+#include "zorbo/platform/headless/headless_platform.h"
 #include "zorbo/store/blocks.h"
 #include "zorbo/store/heap.h"
 #include "zorbo/store/resource_table.h"
@@ -15,36 +16,12 @@
 
 namespace {
 
-class QuietPlatform final : public zorbo::Platform {
- public:
-  zorbo::Size ScreenSize() const override { return {640, 480}; }
-  void ApplyWindowLayout(const zorbo::WindowLayout&) override {}
-  void ShowWindow() override {}
-  void RaiseWindow() override {}
-  void SetTitle(std::string_view) override {}
-  bool IsMinimized() const override { return false; }
-  bool HasKeyboardFocus() const override { return true; }
-  void Present(const zorbo::Picture&, std::span<const zorbo::Rect>) override {}
-  std::optional<zorbo::Event> PollEvent() override { return std::nullopt; }
-  bool ControlHeld() const override { return false; }
-  bool ShiftHeld() const override { return false; }
-  uint64_t ClockMs() const override { return 0; }
-  void SleepMs(uint32_t) override {}
-  zorbo::MessageBoxAnswer ShowMessageBox(const zorbo::MessageBoxSpec& spec) override { return spec.default_answer; }
-  zorbo::ProblemDialogResult ShowProblemDialog(const zorbo::ProblemDialogSpec&) override { return {}; }
-  void OpenHelp(std::string_view, int) override {}
-  const zorbo::Picture& LastPicture() const override { return picture_; }
-
- private:
-  zorbo::Picture picture_;
-};
-
 constexpr uint32_t kTwoMegabytes = 2 * 1024 * 1024;
 
 // 1000 allocations and frees of arrays and verbs (up to 8 KB each) in a 2 MB heap, as a game's
 // scripts make them; every allocation also ages every glob.
 void BM_AllocateFreeChurn(benchmark::State& state) {
-  QuietPlatform platform;
+  zorbo::HeadlessPlatform platform({.quiet = true});
   zorbo::Engine engine(platform, {}, common::WinRoot::AtFolder("/nonexistent-bench-root"));
   zorbo::StoreInitMemory(engine);
   std::array<uint16_t, common::kMaximaCount> maxima{};

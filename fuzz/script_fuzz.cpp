@@ -46,7 +46,7 @@ void SetUpTables(zorbo::Engine& engine) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  store_fuzz::QuietPlatform platform;
+  zorbo::HeadlessPlatform platform({.quiet = true});
   auto engine = store_fuzz::MakeEngine(platform, Root());
   try {
     SetUpTables(*engine);

@@ -9,7 +9,7 @@
 #include "zorbo/store/resource_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  store_fuzz::QuietPlatform platform;
+  zorbo::HeadlessPlatform platform({.quiet = true});
   auto engine = store_fuzz::MakeEngine(platform, "/nonexistent-fuzz-root");
   const std::span<const uint8_t> index(data, size);
   zorbo::RoomNumberIn(index, "a");

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path& root = Root();
   std::ofstream(root / "drive_c" / "GAME" / "FUZZ.RK1", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  store_fuzz::QuietPlatform platform;
+  zorbo::HeadlessPlatform platform({.quiet = true});
   auto engine = store_fuzz::MakeEngine(platform, root);
   engine->store.loader.rate_bytes_per_ms = 3;
   Try([&] {

@@ -81,7 +81,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
       events_(options.events.begin(), options.events.end()),
       answers_(std::move(options.answers)),
       answer_used_(answers_.size(), false),
-      dialog_log_(options.dialog_log) {
+      dialog_log_(options.quiet ? &quiet_log_ : options.dialog_log) {
   layout_.mode = WindowMode::FullScreen;
   layout_.client = screen_;
 }

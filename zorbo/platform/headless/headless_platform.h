@@ -36,6 +36,7 @@ struct HeadlessOptions {
   std::vector<ScriptedEvent> events;
   std::vector<ScriptedAnswer> answers;
   std::ostream* dialog_log = nullptr;  // where dialogs print themselves; standard error when null
+  bool quiet = false;                  // dialogs print nothing (fuzzing, benchmarks)
 };
 
 // A cursor drawn into the screenshot picture: palette indexes, kCursorTransparent where the
@@ -111,6 +112,7 @@ class HeadlessPlatform final : public Platform {
   std::vector<ScriptedAnswer> answers_;
   std::vector<bool> answer_used_;
   std::ostream* dialog_log_;
+  std::ostream quiet_log_{nullptr};  // a stream without a buffer drops what it is given
 
   uint64_t clock_ms_ = 0;
   WindowLayout layout_;
