@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "common/win_path.h"
+#include "zorbo/display/camera_state.h"
 #include "zorbo/display/display_state.h"
+#include "zorbo/display/room_state.h"
 #include "zorbo/display/screen_state.h"
 #include "zorbo/platform/platform.h"
 #include "zorbo/script/script_state.h"
@@ -46,7 +48,10 @@ struct Engine {
   ScriptState script;
   StoreState store;
   VideoState video;
+  PaletteState palette;
   ScreenState screens;
+  RoomState room;
+  CameraState camera;
 };
 
 }  // namespace zorbo

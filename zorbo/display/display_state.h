@@ -1,6 +1,7 @@
 // The plain state of the display: the picture shown in the window and where the room sits on it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,19 @@ struct VideoState {
   int32_t main_screen_height = kPictureHeight;
   int32_t room_left_edge = 0;     // room x at the picture's left edge
   int32_t camera_x = kPictureWidth / 2;
+};
+
+// The game palette: the colours scripts and rooms set, and what changed since it was last handed
+// to the picture.
+struct PaletteState {
+  PaletteColors current{};
+  int32_t pending_low = 1000;     // lowest and highest index changed since the last apply;
+  int32_t pending_high = -1;      // empty when high < low
+  uint32_t change_count = 0;
+  int32_t color_count = 0;        // colours of the palette block loaded last
+  bool room_shown = false;        // a room has been drawn and shown since the last screen effect
+  int32_t fade_in_type = 0;       // screen effects of entering and leaving rooms
+  int32_t fade_out_type = 0;
 };
 
 }  // namespace zorbo
