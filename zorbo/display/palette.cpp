@@ -120,6 +120,11 @@ void LoadRoomPalette(Engine& engine, int32_t number, int32_t room) {
   LoadPalette(engine, number, pals);
 }
 
+void SetWholePalette(Engine& engine, const PaletteColors& colours) {
+  engine.palette.current = colours;
+  WidenPending(engine.palette, 0, kLastIndex);
+}
+
 void SetColour(Engine& engine, int32_t index, int32_t red, int32_t green, int32_t blue) {
   CheckIndex(index);
   // Components are stored as bytes, as the palette holds them.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "zorbo/platform/picture.h"
+
 namespace zorbo {
 
 struct Engine;
@@ -19,6 +21,8 @@ void LoadCurrentRoomPalette(Engine& engine, int32_t number);
 // Loads the room and its palette number; fatal "Can't find palette in room %d" without PALS.
 void LoadRoomPalette(Engine& engine, int32_t number, int32_t room);
 
+// Every entry takes the given colour (the default palette of a restart).
+void SetWholePalette(Engine& engine, const PaletteColors& colours);
 void SetColour(Engine& engine, int32_t index, int32_t red, int32_t green, int32_t blue);
 // Entry target takes the colour of entry source.
 void CopyColour(Engine& engine, int32_t target, int32_t source);

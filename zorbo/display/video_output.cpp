@@ -4,8 +4,22 @@
 #include <algorithm>
 
 #include "zorbo/engine.h"
+#include "zorbo/shell/settings.h"
 
 namespace zorbo {
+namespace {
+
+bool WholePictureMarked(const VideoState& video) {
+  return video.dirty_rects.size() == 1 && video.dirty_rects.front() == kWholePicture;
+}
+
+}  // namespace
+
+void InitDisplay(Engine& engine) {
+  // Every back end "DisplayAPI" can name comes down to the surface here, so that setting chooses
+  // nothing; the one in use is recorded, as on every start.
+  WriteSettingInt(engine.settings, kMyComputer, "GDIAPI", kDisplayApiSurface);
+}
 
 void ClearMainScreen(VideoState& video) {
   std::fill(video.picture.pixels.begin(), video.picture.pixels.end(), uint8_t{0});
@@ -15,7 +29,14 @@ void ClearMainScreen(VideoState& video) {
 void MarkRectDirty(VideoState& video, const Rect& rect) {
   const Rect clipped{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, kPictureWidth),
                      std::min(rect.bottom, kPictureHeight)};
-  if (!clipped.Empty()) video.dirty_rects.push_back(clipped);
+  if (clipped.Empty() || WholePictureMarked(video)) return;
+  if (video.dirty_rects.size() >= kMaxDirtyRects) {
+    // Dropping the rectangle would leave its change off the window until something else repaints
+    // it; one repaint of everything costs less than that fault.
+    video.dirty_rects.assign(1, kWholePicture);
+    return;
+  }
+  video.dirty_rects.push_back(clipped);
 }
 
 void ResetDirtyRects(VideoState& video) { video.dirty_rects.clear(); }

@@ -1,6 +1,7 @@
 // The default palette and the video speed test.
 #include "zorbo/shell/video_reset.h"
 
+#include "zorbo/display/palette.h"
 #include "zorbo/display/video_output.h"
 #include "zorbo/engine.h"
 #include "zorbo/shell/clock.h"
@@ -44,8 +45,8 @@ int32_t CountFullScreenCopies(Engine& engine) {
 void SetDefaultPaletteAndTestVideo(Engine& engine) {
   for (int i = 0; i < kClearsBeforeTest; ++i) ClearMainScreen(engine.video);
   engine.script.TarskVariables[kVideoClearTest] = 0;
-  const PaletteColors colors = DefaultPalette();
-  SetPaletteColors(engine.video, 0, 255, colors.data());
+  SetWholePalette(engine, DefaultPalette());
+  ApplyPalette(engine);
   CopyScreensToWindow(engine);
 
   const int32_t count = CountFullScreenCopies(engine);
