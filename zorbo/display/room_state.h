@@ -6,6 +6,19 @@
 
 namespace zorbo {
 
+// Global variables that entering a room reads and writes.
+enum RoomVariable : int32_t {
+  kCurrentRoom = 21,
+  kRoomWidth = 22,          // in pixels
+  kRoomHeight = 23,
+  kLoadedRoom = 27,
+  kEntryScriptBefore = 29,  // global scripts run before and after the room's entry code
+  kEntryScriptAfter = 30,
+  kExitScriptBefore = 31,   // and before and after its exit code
+  kExitScriptAfter = 32,
+  kRoomBeingEntered = 59,
+};
+
 struct RoomState {
   int32_t number = 0;             // the current room; 0 is no room
   int32_t object_count = 0;

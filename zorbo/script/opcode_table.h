@@ -360,10 +360,10 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x75, Illegal,             "stop-sound",            "",   kNoSubs)             /* awaits the sound queue         */ \
   OPCODE(0x76, Illegal,             "start-sound-simple",    "",   kNoSubs)             /* awaits the sound queue         */ \
   OPCODE(0x77, EndObjectCode,       "end-object-code",       "",   kNoSubs)             /* script control                 */ \
-  OPCODE(0x78, Illegal,             "camera-pan",            "",   kNoSubs)             /* awaits rooms and display       */ \
-  OPCODE(0x79, Illegal,             "camera-follow",         "",   kNoSubs)             /* awaits rooms and display       */ \
-  OPCODE(0x7A, Illegal,             "camera-place",          "",   kNoSubs)             /* awaits rooms and display       */ \
-  OPCODE(0x7B, Illegal,             "enter-room",            "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x78, CameraPan,           "camera-pan",            "",   kNoSubs)             /* rooms and camera               */ \
+  OPCODE(0x79, Illegal,             "camera-follow",         "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x7A, CameraPlace,         "camera-place",          "",   kNoSubs)             /* rooms and camera               */ \
+  OPCODE(0x7B, EnterRoomOp,         "enter-room",            "",   kNoSubs)             /* rooms and camera               */ \
   OPCODE(0x7C, StopScriptOp,        "stop-script",           "",   kNoSubs)             /* script control                 */ \
   OPCODE(0x7D, Illegal,             "walk-to-object",        "",   kNoSubs)             /* awaits the actors              */ \
   OPCODE(0x7E, Illegal,             "walk-to-point",         "",   kNoSubs)             /* awaits the actors              */ \
@@ -373,7 +373,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x82, Illegal,             "start-actor-animation", "",   kNoSubs)             /* awaits the actors              */ \
   OPCODE(0x83, QueueSentence,       "queue-sentence",        "",   kNoSubs)             /* sentences                      */ \
   OPCODE(0x84, Illegal,             "take-object",           "",   kNoSubs)             /* awaits the object tables       */ \
-  OPCODE(0x85, Illegal,             "enter-room-with-actor", "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x85, Illegal,             "enter-room-with-actor", "",   kNoSubs)             /* awaits the actors              */ \
   OPCODE(0x86, ClosestActor,        "closest-actor",         "",   kNoSubs)             /* system                         */ \
   OPCODE(0x87, Random,              "random",                "",   kNoSubs)             /* random numbers                 */ \
   OPCODE(0x88, RandomRange,         "random-range",          "",   kNoSubs)             /* comparisons and lists          */ \
@@ -396,7 +396,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x99, Illegal,             "box-flags",             "",   kNoSubs)             /* awaits rooms and display       */ \
   OPCODE(0x9A, SetBoxPath,          "set-box-path",          "",   kNoSubs)             /* system                         */ \
   OPCODE(0x9B, ResourceCommand,     "resource-command",      "u",  kResourceSubs)       /* resources                      */ \
-  OPCODE(0x9C, Illegal,             "room-command",          "u",  kRoomSubs)           /* awaits rooms and display       */ \
+  OPCODE(0x9C, RoomCommand,         "room-command",          "u",  kRoomSubs)           /* rooms and camera               */ \
   OPCODE(0x9D, Illegal,             "actor-command",         "u",  kActorSubs)          /* awaits the actors              */ \
   OPCODE(0x9E, Illegal,             "verb-command",          "u",  kVerbSubs)           /* awaits verbs                   */ \
   OPCODE(0x9F, Illegal,             "actor-at-point",        "",   kNoSubs)             /* awaits the actors              */ \

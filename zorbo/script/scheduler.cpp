@@ -335,8 +335,8 @@ void RunInputEvent(Engine& engine) {
   const int32_t x = engine.input.event_x;
   const int32_t y = engine.input.event_y;
   const int32_t verb = hooks.verb_at_point ? hooks.verb_at_point(x, y) : 0;
-  const VideoState& video = engine.video;
-  const bool in_main_screen = y >= video.main_screen_top && y < video.main_screen_top + video.main_screen_height;
+  const VirtualScreen& room_view = engine.screens.screens[kMainScreen];
+  const bool in_main_screen = y >= room_view.top && y < room_view.top + room_view.height;
   if (in_main_screen && verb == 0) {
     StartInputScript(engine, 2, 0, button, x, y);
   } else {

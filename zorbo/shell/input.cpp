@@ -34,10 +34,10 @@ void TakeFrameInput(Engine& engine) {
     }
   }
 
-  const VideoState& video = engine.video;
-  input.room_mouse_x = input.mouse_x + video.room_left_edge;
-  input.room_mouse_y = input.mouse_y - video.main_screen_top;
-  if (input.room_mouse_y < 0 || input.room_mouse_y >= video.main_screen_height) input.room_mouse_y = -1;
+  const VirtualScreen& room_view = engine.screens.screens[kMainScreen];
+  input.room_mouse_x = input.mouse_x + room_view.x_start;
+  input.room_mouse_y = input.mouse_y - room_view.top;
+  if (input.room_mouse_y < 0 || input.room_mouse_y >= room_view.height) input.room_mouse_y = -1;
 
   if (input.FrameKey != 0 && input.FrameKey == vars[kOverrideKey]) TakeOverride(engine);
   if (input.FrameKey != 0) input.InputEvent = input.FrameKey;

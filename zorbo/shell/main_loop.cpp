@@ -22,6 +22,10 @@
 #include "zorbo/shell/single_instance.h"
 #include "zorbo/shell/startup_program.h"
 #include "zorbo/shell/video_reset.h"
+#include "zorbo/display/camera.h"
+#include "zorbo/display/palette.h"
+#include "zorbo/display/room_loader.h"
+#include "zorbo/display/room_strips.h"
 #include "zorbo/display/screen_copy.h"
 #include "zorbo/display/video_output.h"
 #include "zorbo/display/virtual_screens.h"
@@ -62,8 +66,10 @@ void EngineReset(Engine& engine) {
   ResetScriptEngine(engine);
   StoreRestartRead(engine);
   ResetVirtualScreens(engine.screens);
+  ResetCamera(engine);
   engine.input.mouse_x = 104;
   engine.input.mouse_y = 56;
+  ResetRoom(engine);
   UpdateCursor(engine, false);
   StoreAllocateMessageGlob(engine);
   SetDefaultPaletteAndTestVideo(engine);
@@ -72,7 +78,7 @@ void EngineReset(Engine& engine) {
 
 void PublishFrameVariables(Engine& engine) {
   std::vector<int32_t>& vars = engine.script.TarskVariables;
-  vars[kCameraX] = engine.video.camera_x;
+  vars[kCameraX] = engine.camera.x;
   vars[kMouseRoomX] = engine.input.room_mouse_x;
   vars[kMouseRoomY] = engine.input.room_mouse_y;
   vars[kMouseScreenX] = engine.input.mouse_x;
@@ -110,11 +116,36 @@ void RunNoRoomPass(Engine& engine) {
   UpdateCursor(engine, false);
   CopyScreensToPicture(engine.video, engine.screens);
   CopyScreensToWindow(engine);
+  engine.camera.previous_x = engine.camera.x;
 }
 
-bool RoomLoaded(const Engine&) {
-  // Rooms come with the display's room loading; until then no room is ever loaded.
-  return false;
+bool RoomLoaded(const Engine& engine) { return engine.room.number != 0; }
+
+// The background is drawn again where the camera move, the redraw marks or a full redraw ask.
+void RedrawBackground(Engine& engine) {
+  const CameraState& camera = engine.camera;
+  const ScreenState& screens = engine.screens;
+  if (camera.x == camera.previous_x && !screens.full_redraw && !screens.redraw_pending) return;
+  RedrawRoom(engine.screens, CurrentRoomImage(engine), camera.x, camera.previous_x);
+}
+
+// Step 14: the pass of a frame in a room, as far as the subsystems it calls exist.
+void RunRoomPass(Engine& engine) {
+  UpdateCamera(engine);
+  RedrawBackground(engine);
+  engine.screens.full_redraw = false;
+  ApplyPalette(engine);
+  if (engine.room.room_entered) {
+    // The room is on the screen now: the next room change may black it out.
+    engine.palette.room_shown = true;
+    engine.room.room_entered = false;
+    FlushInput(engine.input);
+  }
+  ResetDirtyRects(engine.video);
+  CopyScreensToPicture(engine.video, engine.screens);
+  CopyScreensToWindow(engine);
+  engine.camera.previous_x = engine.camera.x;
+  UpdateCursor(engine, engine.script.TarskVariables[kCursorState] > 0);
 }
 
 void PumpPendingMessages(Engine& engine) {
@@ -238,10 +269,7 @@ void EngineFrame(Engine& engine) {
     WaitUntil(engine, engine.shell.LastFrameStart + FramePeriodMs(engine));
     engine.shell.LastFrameStart = TimeNow(engine);
   }
-  ResetDirtyRects(engine.video);
-  CopyScreensToPicture(engine.video, engine.screens);
-  CopyScreensToWindow(engine);
-  UpdateCursor(engine, engine.script.TarskVariables[kCursorState] > 0);
+  RunRoomPass(engine);
   ++engine.shell.frames_run;
 }
 

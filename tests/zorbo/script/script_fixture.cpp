@@ -3,6 +3,7 @@
 
 #include "tools/game_writer.h"
 #include "tools/script_asm.h"
+#include "zorbo/display/virtual_screens.h"
 #include "zorbo/script/scheduler.h"
 #include "zorbo/store/store.h"
 
@@ -27,6 +28,8 @@ ScriptFixture::ScriptFixture(const GameScripts& game, const std::string& setting
   // The restart reads the directories again now that the array hook is in place.
   zorbo::StoreRestartRead(engine());
   zorbo::SetGameVariables(engine());
+  // The room view covers the whole picture, as after a restart.
+  zorbo::ResetVirtualScreens(engine().screens);
 }
 
 void ScriptFixture::Start(int32_t number, std::vector<int32_t> arguments) {

@@ -77,9 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FrameInputTest, PublishesHeldButtonsAndRoomPosition) {
   EngineFixture fixture;
   Engine& engine = fixture.engine();
-  engine.video.room_left_edge = 160;
-  engine.video.main_screen_top = 16;
-  engine.video.main_screen_height = 400;
+  engine.screens.screens[kMainScreen].x_start = 160;
+  engine.screens.screens[kMainScreen].top = 16;
+  engine.screens.screens[kMainScreen].height = 400;
   ButtonDown(engine.input, MouseButton::Right, 0, 0);
   engine.input.mouse_x = 10;
   engine.input.mouse_y = 30;

@@ -1,0 +1,44 @@
+// Rooms for tests, built from a short description: the room's data block (RMDA) with its header,
+// code, walk boxes, local scripts, palette and transparent colour, and its image block (RMIM).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/game_writer.h"
+#include "tools/room_image_writer.h"
+
+namespace room_test {
+
+struct RoomSpec {
+  int32_t number = 1;
+  int32_t width = 640;
+  int32_t height = 480;
+  std::string exit_code;   // assembly text of EXCD; empty: no exit code
+  std::string entry_code;  // of ENCD
+  std::map<int32_t, std::string> local_scripts;  // LSCR blocks by script number
+  rktool::Bytes boxes;       // BOXD payload; empty: no BOXD
+  rktool::Bytes box_matrix;  // BOXM payload
+  std::optional<uint8_t> transparent;  // TRNS
+  bool palettes = true;      // PALS with one palette
+  int32_t zplanes = 0;
+  bool image = true;         // IM00 in the room image
+  bool image_header = true;  // RMIH in the room image
+};
+
+// The room's picture: a pattern that differs between neighbouring strips and rows.
+rktool::IndexedPicture RoomPicture(int32_t width, int32_t height);
+// Palette 0 of every test room: entry i is (i, 255 - i, i / 2).
+uint8_t PaletteComponent(int32_t index, int32_t component);
+
+rktool::Bytes RoomData(const RoomSpec& spec);
+rktool::Bytes RoomImage(const RoomSpec& spec);
+
+// A game of these rooms, with the global scripts (assembly text by number) stored in the first
+// room, 200 variables and room for 63 global scripts.
+rktool::GameSource RoomGame(const std::vector<RoomSpec>& rooms, const std::map<int32_t, std::string>& scripts);
+
+}  // namespace room_test

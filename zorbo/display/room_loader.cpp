@@ -1,0 +1,265 @@
+// Entering rooms and room set-up.
+//
+// Enter room runs in a fixed order: the screen effect of leaving, the old room's exit code, the
+// old room's scripts stopped, the new room loaded and set up, the camera put at the room's left
+// end, then the new room's entry code. Steps that belong to talk, objects, actors and sound join
+// this order when those parts exist. Every glob address is fetched again after anything that can
+// allocate, because the heap moves globs that are not stuck.
+#include "zorbo/display/room_loader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "common/byte_reader.h"
+#include "common/data_format.h"
+#include "zorbo/display/camera_state.h"
+#include "zorbo/display/palette.h"
+#include "zorbo/display/virtual_screens.h"
+#include "zorbo/engine.h"
+#include "zorbo/script/scheduler.h"
+#include "zorbo/shell/errors.h"
+#include "zorbo/store/blocks.h"
+#include "zorbo/store/loader.h"
+#include "zorbo/store/resource_table.h"
+
+namespace zorbo {
+namespace {
+
+using common::kBlockHeaderSize;
+using common::MakeBlockId;
+
+constexpr common::BlockId kIdHeader = MakeBlockId("RMHD");
+constexpr common::BlockId kIdExitCode = MakeBlockId("EXCD");
+constexpr common::BlockId kIdEntryCode = MakeBlockId("ENCD");
+constexpr common::BlockId kIdBoxes = MakeBlockId("BOXD");
+constexpr common::BlockId kIdBoxMatrix = MakeBlockId("BOXM");
+constexpr common::BlockId kIdLocalScript = MakeBlockId("LSCR");
+constexpr common::BlockId kIdPalettes = MakeBlockId("PALS");
+constexpr common::BlockId kIdTransparent = MakeBlockId("TRNS");
+constexpr common::BlockId kIdImageHeader = MakeBlockId("RMIH");
+constexpr common::BlockId kIdImage = MakeBlockId("IM00");
+
+constexpr int32_t kBoxesGlob = 2;       // BOXD goes into boxes glob 2, BOXM into boxes glob 1
+constexpr int32_t kBoxMatrixGlob = 1;
+constexpr int32_t kScaleTables = 4;     // scale table globs 1 to 4
+constexpr uint8_t kDefaultTransparent = 255;
+constexpr int32_t kLastLocalScript = 255;
+// The strip usage table and the screen buffers' margin have room for 320 strips.
+constexpr int32_t kMaxRoomWidth = kRoomStripLimit * kStripWidth;
+
+// A block found by findBlock lies wholly inside its parent, so its payload can be taken as its
+// length says.
+common::ByteReader PayloadReader(const uint8_t* block) {
+  return common::ByteReader(block + kBlockHeaderSize, common::ReadBlockLength(block) - kBlockHeaderSize);
+}
+
+uint32_t OffsetIn(const uint8_t* glob, const uint8_t* block) {
+  return block == nullptr ? 0 : static_cast<uint32_t>(block - glob);
+}
+
+uint8_t* RoomGlob(Engine& engine) { return GetGlobAddr(engine, kTypeRoom, engine.room.number); }
+
+[[noreturn]] void DamagedBlock(const Engine& engine, const char* id) {
+  ReportError("Room %d block %s is damaged", engine.room.number, id);
+}
+
+// A script calling enter-room from a room-local script or from object code is stopped before the
+// exit code runs: its code lies in the room that is being left.
+void StopCallingRoomScript(Engine& engine) {
+  const uint8_t current = engine.script.regs.current_slot;
+  if (current >= kSlotCount) return;
+  const ScriptSlot& slot = engine.script.slots[current];
+  const bool object_code = slot.kind == kKindRoom || slot.kind == kKindFlobject;
+  if (!object_code && slot.kind != kKindRoomLocal) return;
+  if (slot.cutscene_count != 0) {
+    ReportError(object_code ? "Object %d stopped with active cutscene/override in exit"
+                            : "Script %d stopped with active cutscene/override in exit",
+                slot.number);
+  }
+  if (object_code) {
+    StopObjectCode(engine, slot.number);
+  } else {
+    StopScript(engine, slot.number);
+  }
+}
+
+void StartVariableScript(Engine& engine, int32_t variable) {
+  StartScript(engine, engine.script.TarskVariables[static_cast<size_t>(variable)], false, false, {});
+}
+
+// Copies a block of the room whole, header included, into a boxes glob. Allocating can move the
+// room glob, so the block is looked up again once both globs are stuck.
+void CopyBoxBlock(Engine& engine, common::BlockId id, int32_t boxes_number) {
+  const uint8_t* block = findBlock(engine, id, RoomGlob(engine));
+  if (block == nullptr) return;
+  const uint32_t length = common::ReadBlockLength(block);
+  AllocateGlob(engine, kTypeBoxes, boxes_number, length);
+  uint8_t* boxes = nullptr;
+  uint8_t* room = nullptr;
+  StickAndGetGlobs(engine, kTypeBoxes, boxes_number, kTypeRoom, engine.room.number, boxes, room);
+  block = findBlock(engine, id, room);
+  if (boxes == nullptr || block == nullptr || common::ReadBlockLength(block) != length) {
+    ReportError("Room %d walk boxes moved while being copied", engine.room.number);
+  }
+  std::memcpy(boxes, block, length);
+  UnstickGlobs(engine.store, kTypeBoxes, boxes_number, kTypeRoom, engine.room.number);
+}
+
+void FreeRoomBoxesAndScales(Engine& engine) {
+  FreeGlob(engine, kTypeBoxes, kBoxMatrixGlob);
+  FreeGlob(engine, kTypeBoxes, kBoxesGlob);
+  for (int32_t table = 1; table <= kScaleTables; ++table) FreeGlob(engine, kTypeScaleTable, table);
+}
+
+void ReadRoomHeader(Engine& engine, uint8_t* room) {
+  const uint8_t* header = findBlock(engine, kIdHeader, room);
+  if (header == nullptr) ReportError("Can't find ID_RMHD");
+  common::ByteReader reader = PayloadReader(header);
+  const int32_t width = reader.U16LE();
+  const int32_t height = reader.U16LE();
+  const int32_t objects = reader.U16LE();
+  if (reader.failed()) DamagedBlock(engine, "RMHD");
+  CheckRange("Room width %d out of range", width, 0, kMaxRoomWidth);
+  engine.room.width_strips = width / kStripWidth;
+  engine.room.height = height;
+  engine.room.object_count = objects;
+}
+
+// Entry n - 200 of the local script table holds the offset of local script n's LSCR block.
+void FillLocalScriptTable(Engine& engine, uint8_t* room) {
+  auto& table = engine.script.local_script_offsets;
+  table.fill(0);
+  for (const uint8_t* block = findBlock(engine, kIdLocalScript, room); block != nullptr;
+       block = findBlock(engine, kIdLocalScript, nullptr)) {
+    common::ByteReader reader = PayloadReader(block);
+    const int32_t number = reader.U8();
+    if (reader.failed()) DamagedBlock(engine, "LSCR");
+    CheckRange("Local script %d out of range", number, kFirstLocalScript, kLastLocalScript);
+    table[static_cast<size_t>(number - kFirstLocalScript)] = static_cast<int32_t>(OffsetIn(room, block));
+  }
+}
+
+uint8_t TransparentColour(Engine& engine, uint8_t* room) {
+  const uint8_t* block = findBlock(engine, kIdTransparent, room);
+  if (block == nullptr) return kDefaultTransparent;
+  common::ByteReader reader = PayloadReader(block);
+  const uint8_t colour = reader.U8();
+  if (reader.failed()) DamagedBlock(engine, "TRNS");
+  return colour;
+}
+
+int32_t ZPlaneCount(Engine& engine) {
+  uint8_t* image = GetGlobAddr(engine, kTypeRoomImage, engine.room.number);
+  const uint8_t* header = findBlock(engine, kIdImageHeader, image);
+  if (header == nullptr) ReportError("Unable to find ID_RMIH block in room");
+  common::ByteReader reader = PayloadReader(header);
+  const int32_t count = reader.U16LE();
+  if (reader.failed()) DamagedBlock(engine, "RMIH");
+  return count;
+}
+
+}  // namespace
+
+void EnterRoom(Engine& engine, int32_t room) {
+  std::vector<int32_t>& vars = engine.script.TarskVariables;
+  engine.store.hooks.current_room = [&engine] { return engine.room.number; };
+  ScreenEffect(engine, engine.palette.fade_out_type);
+  StopCallingRoomScript(engine);
+  vars[kRoomBeingEntered] = room;
+  RunExitCode(engine);
+  StopRoomCode(engine);
+  engine.screens.full_redraw = true;
+
+  vars[kCurrentRoom] = room;
+  AgeAllGlobs(engine.store);
+  engine.room.number = room;
+  vars[kLoadedRoom] = room;
+  if (room == 0) {
+    engine.room.exit_code_offset = 0;
+    engine.room.entry_code_offset = 0;
+    engine.room.object_count = 0;
+    return;
+  }
+  LoadGlob(engine, kTypeRoomImage, room);
+  LoadGlob(engine, kTypeRoom, room);
+  RoomSetup(engine);
+
+  CameraState& camera = engine.camera;
+  camera.x = kHalfViewWidth;
+  camera.target_x = kHalfViewWidth;
+  camera.mode = CameraMode::Fixed;
+  const int32_t width = engine.room.width_strips * kStripWidth;
+  vars[kRoomWidth] = width;
+  vars[kRoomHeight] = engine.room.height;
+  vars[kCameraMaxX] = width - kHalfViewWidth;
+  vars[kCameraMinX] = kHalfViewWidth;
+  engine.screens.strip_usage.fill(0);
+
+  engine.room.player_placed = false;
+  RunEntryCode(engine);
+  engine.room.room_entered = true;
+}
+
+void RunExitCode(Engine& engine) {
+  StartVariableScript(engine, kExitScriptBefore);
+  if (engine.room.exit_code_offset != 0) {
+    StartRoomCode(engine, kExitCodeNumber, static_cast<int32_t>(engine.room.exit_code_offset));
+  }
+  StartVariableScript(engine, kExitScriptAfter);
+}
+
+void RunEntryCode(Engine& engine) {
+  StartVariableScript(engine, kEntryScriptBefore);
+  if (engine.room.entry_code_offset != 0) {
+    StartRoomCode(engine, kEntryCodeNumber, static_cast<int32_t>(engine.room.entry_code_offset));
+  }
+  StartVariableScript(engine, kEntryScriptAfter);
+}
+
+void RoomSetup(Engine& engine) {
+  RoomState& state = engine.room;
+  uint8_t* image = GetGlobAddr(engine, kTypeRoomImage, state.number);
+  if (image == nullptr) ReportError("Unable to find room image in room?");
+  const uint8_t* image_block = findBlock(engine, kIdImage, image);
+  if (image_block == nullptr) ReportError("Unable to find ID_IM00 block in room");
+  state.image_offset = OffsetIn(image, image_block);
+
+  state.exit_code_offset = 0;
+  state.entry_code_offset = 0;
+  FreeRoomBoxesAndScales(engine);
+
+  uint8_t* room = RoomGlob(engine);
+  ReadRoomHeader(engine, room);
+  state.exit_code_offset = OffsetIn(room, findBlock(engine, kIdExitCode, room));
+  state.entry_code_offset = OffsetIn(room, findBlock(engine, kIdEntryCode, room));
+
+  CopyBoxBlock(engine, kIdBoxes, kBoxesGlob);
+  CopyBoxBlock(engine, kIdBoxMatrix, kBoxMatrixGlob);
+
+  room = RoomGlob(engine);
+  FillLocalScriptTable(engine, room);
+  const uint8_t* palettes = findBlock(engine, kIdPalettes, room);
+  if (palettes == nullptr) ReportError("Can't find palette in room %d", state.number);
+  state.palettes_offset = OffsetIn(room, palettes);
+  LoadCurrentRoomPalette(engine, 0);
+  engine.screens.transparent_colour = TransparentColour(engine, RoomGlob(engine));
+
+  MakeZPlaneBuffer(engine.screens, ZPlaneCount(engine), state.height);
+}
+
+RoomImageView CurrentRoomImage(Engine& engine) {
+  const int32_t number = engine.room.number;
+  const uint8_t* image = GetGlobAddr(engine, kTypeRoomImage, number);
+  if (image == nullptr) ReportError("Unable to find room image in room?");
+  const int64_t heap_size = GetGlobHeapSize(engine, kTypeRoomImage, number);
+  size_t size = 0;
+  if (heap_size >= static_cast<int64_t>(kBlockHeaderSize)) {
+    size = std::min<size_t>(common::ReadBlockLength(image), static_cast<size_t>(heap_size));
+  }
+  return RoomImageView{{image, size}, engine.room.width_strips, number};
+}
+
+void ResetRoom(Engine& engine) { engine.room = RoomState{}; }
+
+}  // namespace zorbo

@@ -1,0 +1,37 @@
+// Entering rooms: the old room's exit code, tearing down what belonged to it, loading the new room
+// and its image, room set-up (the room state every other part reads), and the new room's entry
+// code. The new background is drawn by the next engine frame.
+#pragma once
+
+#include <cstdint>
+
+#include "zorbo/display/room_strips.h"
+
+namespace zorbo {
+
+struct Engine;
+
+// Leaves the current room and enters room (0: no room). When a room-local script or object code
+// calls it, that script is stopped first; fatal when it has an active cutscene or override.
+// Placing an actor at an object comes with the actors.
+void EnterRoom(Engine& engine, int32_t room);
+
+// The global script of variable 31, the room's exit code (EXCD) nested as script 10001, then the
+// global script of variable 32.
+void RunExitCode(Engine& engine);
+// The same with variables 29 and 30 around the entry code (ENCD) as script 10002.
+void RunEntryCode(Engine& engine);
+
+// Extracts the room state from the loaded room and room image globs of the current room: header,
+// exit and entry code, walk boxes (copied into boxes globs 2 and 1), local scripts, palette 0,
+// transparent colour and the z-plane buffer. Fatal for a missing image, IM00, RMIH, RMHD or PALS
+// block and for damaged blocks.
+void RoomSetup(Engine& engine);
+
+// The current room's image glob as the background redraw reads it.
+RoomImageView CurrentRoomImage(Engine& engine);
+
+// Engine reset: no current room, no exit or entry code, no objects.
+void ResetRoom(Engine& engine);
+
+}  // namespace zorbo

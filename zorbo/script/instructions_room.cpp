@@ -1,0 +1,125 @@
+// Instructions that change rooms, move the camera, and set up the room view and the palette.
+//
+// Values scripts give for palette indexes and ranges and for the room view's top are checked by
+// the services they reach (the palette and the virtual screens), each with its own message.
+#include <algorithm>
+
+#include "zorbo/display/camera.h"
+#include "zorbo/display/palette.h"
+#include "zorbo/display/room_loader.h"
+#include "zorbo/display/virtual_screens.h"
+#include "zorbo/engine.h"
+#include "zorbo/script/instructions.h"
+#include "zorbo/script/machine.h"
+#include "zorbo/shell/errors.h"
+
+namespace zorbo {
+namespace {
+
+constexpr int32_t kCameraLimitMargin = 160;  // camera limits stay this far inside the room
+
+// Raised to at least 160, then lowered to at most the room width - 160.
+int32_t CameraLimit(const Engine& engine, int32_t value) {
+  const int32_t width = engine.room.width_strips * kStripWidth;
+  return std::min(std::max(value, kCameraLimitMargin), width - kCameraLimitMargin);
+}
+
+void SetCameraLimits(Engine& engine) {
+  const int32_t max = zorbo::Pop(engine);
+  const int32_t min = zorbo::Pop(engine);
+  engine.script.TarskVariables[kCameraMinX] = CameraLimit(engine, min);
+  engine.script.TarskVariables[kCameraMaxX] = CameraLimit(engine, max);
+}
+
+// The room view begins at line top and reaches to the bottom of the window.
+void SetRoomViewTop(Engine& engine) {
+  zorbo::Pop(engine);
+  const int32_t top = zorbo::Pop(engine);
+  SetUpVirtualScreens(engine.screens, top, kPictureHeight);
+}
+
+void SetPaletteEntry(Engine& engine) {
+  const int32_t index = zorbo::Pop(engine);
+  const int32_t blue = zorbo::Pop(engine);
+  const int32_t green = zorbo::Pop(engine);
+  const int32_t red = zorbo::Pop(engine);
+  SetColour(engine, index, red, green, blue);
+}
+
+void ScalePaletteRange(Engine& engine) {
+  const int32_t last = zorbo::Pop(engine);
+  const int32_t first = zorbo::Pop(engine);
+  const int32_t scale = zorbo::Pop(engine);
+  SetRangeFromRoomPalette(engine, first, last, scale, scale, scale);
+}
+
+void ScalePaletteRangeByComponent(Engine& engine) {
+  const int32_t last = zorbo::Pop(engine);
+  const int32_t first = zorbo::Pop(engine);
+  const int32_t blue = zorbo::Pop(engine);
+  const int32_t green = zorbo::Pop(engine);
+  const int32_t red = zorbo::Pop(engine);
+  SetRangeFromRoomPalette(engine, first, last, red, green, blue);
+}
+
+void SetFadeTypes(Engine& engine) {
+  const int32_t type = zorbo::Pop(engine);
+  engine.palette.fade_in_type = type;
+  engine.palette.fade_out_type = type;
+}
+
+void CopyPaletteEntry(Engine& engine) {
+  const int32_t target = zorbo::Pop(engine);
+  const int32_t source = zorbo::Pop(engine);
+  CopyColour(engine, target, source);
+}
+
+void UseRoomPalette(Engine& engine) {
+  const int32_t room = zorbo::Pop(engine);
+  const int32_t palette = zorbo::Pop(engine);
+  LoadRoomPalette(engine, palette, room);
+}
+
+void PopAndIgnore(Engine& engine, int count) {
+  for (int i = 0; i < count; ++i) zorbo::Pop(engine);
+}
+
+}  // namespace
+
+namespace op {
+
+void CameraPan(Engine& engine) { PanCameraTo(engine, zorbo::Pop(engine)); }
+
+void CameraPlace(Engine& engine) { SetCameraAt(engine, zorbo::Pop(engine)); }
+
+void EnterRoomOp(Engine& engine) {
+  EnterRoom(engine, zorbo::Pop(engine));
+  SetCamera(engine, engine.camera.x);
+  engine.screens.full_redraw = true;
+}
+
+void RoomCommand(Engine& engine) {
+  const uint8_t sub = FetchByte(engine);
+  switch (sub) {
+    case 172: SetCameraLimits(engine); return;
+    case 174: SetRoomViewTop(engine); return;
+    case 175: SetPaletteEntry(engine); return;
+    case 179: ScalePaletteRange(engine); return;
+    case 181: SetFadeTypes(engine); return;
+    case 182: ScalePaletteRangeByComponent(engine); return;
+    case 186: PopAndIgnore(engine, 4); return;
+    case 187: PopAndIgnore(engine, 2); return;
+    case 213: LoadCurrentRoomPalette(engine, zorbo::Pop(engine)); return;
+    case 220: CopyPaletteEntry(engine); return;
+    case 236: UseRoomPalette(engine); return;
+    case 180:  // saved games
+    case 221:
+    case 234:  // the room's object table
+      ReportError("room-command %d is not available in this version", sub);
+    default:
+      return;
+  }
+}
+
+}  // namespace op
+}  // namespace zorbo
