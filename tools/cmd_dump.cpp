@@ -1,28 +1,95 @@
 // rktool dump FILE: prints a data file as a block tree, and an index file's tables.
+// rktool dump --png GAME OUTDIR: writes each room's picture and z-planes as indexed PNGs.
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "common/atomic_file.h"
 #include "tools/commands.h"
 #include "tools/data_dump.h"
+#include "tools/room_pictures.h"
 
 namespace rktool {
+namespace {
 
-int RunDump(Arguments arguments) {
-  if (arguments.size() != 1 || arguments[0] == "--help" || arguments[0] == "-h") {
-    std::fputs("usage: rktool dump FILE\n"
-               "Prints any data file (index, data, room file; plain or scrambled) as a tree of blocks\n"
-               "with offsets and lengths; for an index file also its maxima, room names, directories,\n"
-               "room offsets and global arrays.\n",
-               arguments.size() == 1 ? stdout : stderr);
-    return arguments.size() == 1 ? 0 : 2;
-  }
-  const auto bytes = common::ReadWholeFile(arguments[0], uint64_t{1} << 31);
+constexpr const char* kUsage =
+    "usage: rktool dump FILE\n"
+    "       rktool dump --png GAME OUTDIR\n"
+    "The first form prints any data file (index, data, room file; plain or scrambled) as a tree\n"
+    "of blocks with offsets and lengths; for an index file also its maxima, room names,\n"
+    "directories, room offsets and global arrays.\n"
+    "The second reads GAME.RK0 and GAME.RK1 (GAME may name either file) and writes, for every\n"
+    "room with an image, OUTDIR/room-NNN.png (the picture as an indexed PNG with the room's\n"
+    "palette 0) and OUTDIR/room-NNN-zplane-K.png for its z-planes (index 1 where the plane is set).\n";
+
+constexpr uint64_t kLargestFile = uint64_t{1} << 31;
+
+int DumpTree(const std::string& file) {
+  const auto bytes = common::ReadWholeFile(file, kLargestFile);
   if (!bytes) {
-    std::fprintf(stderr, "rktool dump: cannot read '%s'\n", arguments[0].c_str());
+    std::fprintf(stderr, "rktool dump: cannot read '%s'\n", file.c_str());
     return 1;
   }
   return DumpDataFile(*bytes, std::cout) ? 0 : 1;
+}
+
+// GAME, GAME.RK0 or GAME.RK1 (any case) -> the path without the extension.
+std::filesystem::path GamePrefix(std::filesystem::path game) {
+  std::string extension = game.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (extension == ".RK0" || extension == ".RK1") game.replace_extension();
+  return game;
+}
+
+std::string RoomFileName(int32_t room, const std::string& suffix) {
+  char name[32];
+  std::snprintf(name, sizeof name, "room-%03d%s.png", room, suffix.c_str());
+  return name;
+}
+
+int DumpPictures(const std::string& game, const std::filesystem::path& out_dir) {
+  const std::filesystem::path prefix = GamePrefix(game);
+  const std::string index_file = prefix.string() + ".RK0";
+  const std::string data_file = prefix.string() + ".RK1";
+  const auto index = common::ReadWholeFile(index_file, kLargestFile);
+  const auto data = common::ReadWholeFile(data_file, kLargestFile);
+  if (!index || !data) {
+    std::fprintf(stderr, "rktool dump: cannot read '%s'\n", (index ? data_file : index_file).c_str());
+    return 1;
+  }
+  try {
+    const std::vector<RoomPictures> rooms = ExtractRoomPictures(*index, *data);
+    std::filesystem::create_directories(out_dir);
+    for (const RoomPictures& room : rooms) {
+      WriteIndexedImage(out_dir / RoomFileName(room.room, ""), room.picture);
+      for (size_t plane = 0; plane < room.zplanes.size(); ++plane) {
+        WriteIndexedImage(out_dir / RoomFileName(room.room, "-zplane-" + std::to_string(plane + 1)),
+                          IndexedImage{room.zplanes[plane], ZPlanePalette()});
+      }
+      std::printf("room %d: %d x %d, %zu colours, %zu z-planes\n", room.room, room.picture.picture.width,
+                  room.picture.picture.height, room.picture.palette.size(), room.zplanes.size());
+    }
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "rktool dump: %s\n", error.what());
+    return 1;
+  }
+}
+
+}  // namespace
+
+int RunDump(Arguments arguments) {
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (arguments.size() == 3 && arguments[0] == "--png") return DumpPictures(arguments[1], arguments[2]);
+  if (arguments.size() == 1 && !arguments[0].starts_with("-")) return DumpTree(arguments[0]);
+  std::fputs(kUsage, stderr);
+  return 2;
 }
 
 }  // namespace rktool

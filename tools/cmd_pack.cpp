@@ -5,10 +5,12 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/atomic_file.h"
 #include "tools/commands.h"
 #include "tools/manifest.h"
+#include "tools/room_compiler.h"
 #include "tools/script_asm.h"
 
 namespace rktool {
@@ -25,10 +27,19 @@ constexpr const char* kUsage =
     "  room N NAME                starts room N (1-255); the resource lines below belong to it\n"
     "    data SOURCE | image SOURCE\n"
     "    script|sound|costume|charset|wiz N SOURCE\n"
+    "    compile DESCRIPTION.room   the room and its image from a room description\n"
     "  object N [state=S] [owner=O] [room=R] [class=C]\n"
     "  array VARIABLE a=A b=B kind=K\n"
     "A SOURCE is a file holding one ready-made block (a sound: its DIGI, TALK or MIDI block),\n"
-    "or a script source (.rks), which is assembled as 'rktool asm' does.\n";
+    "or a script source (.rks), which is assembled as 'rktool asm' does, or a room description\n"
+    "(.room) for a data or image line. A room description has one statement per line:\n"
+    "  picture FILE.png       required: the background, an 8-bit indexed PNG, width a multiple\n"
+    "                         of 8 (up to 2560); its palette is the room's palette 0\n"
+    "  palette FILE.png       palettes 1, 2, ...: the palettes of further indexed PNGs\n"
+    "  zplane FILE.png        z-planes 1 to 3: masks of the picture's size, index 0 = behind\n"
+    "  transparent N          the transparent colour (0-255)\n"
+    "  entry FILE.rks | exit FILE.rks | local FILE.rks   entry and exit code, local scripts\n"
+    "  view-height N          the room view's height (default 480); the picture is at least as high\n";
 
 bool PlainName(const std::string& name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
@@ -57,7 +68,9 @@ int RunPack(Arguments arguments) {
     return 2;
   }
   try {
-    const Manifest manifest = ReadManifest(arguments[0], ScriptConverters());
+    std::vector<ConverterEntry> converters = ScriptConverters();
+    for (ConverterEntry& entry : RoomConverters()) converters.push_back(std::move(entry));
+    const Manifest manifest = ReadManifest(arguments[0], converters);
     if (!PlainName(manifest.game_name)) {
       std::fprintf(stderr, "rktool pack: game name '%s' is not a plain file name\n", manifest.game_name.c_str());
       return 1;

@@ -92,6 +92,7 @@ class Parser {
     if (keyword == "room") return Room(words);
     if (keyword == "object") return Object(words);
     if (keyword == "array") return Array(words);
+    if (keyword == "compile") return Compile(words);
     for (const ResourceWord& word : kResourceWords) {
       if (keyword == word.word) return Resource(word, words);
     }
@@ -128,6 +129,16 @@ class Parser {
     room.resources.push_back(ResourceSource{word.directory, number, Convert(words.back(), word.directory)});
   }
 
+  // Both halves of a room from one room description.
+  void Compile(const std::vector<std::string>& words) {
+    if (manifest_.game.rooms.empty()) Fail("'compile' before the first 'room'");
+    if (words.size() != 2) Fail("usage: compile SOURCE");
+    if (!words[1].ends_with(".room")) Fail("'compile' takes a room description (.room)");
+    RoomSource& room = manifest_.game.rooms.back();
+    room.resources.push_back(ResourceSource{Directory::Rooms, room.number, Convert(words[1], Directory::Rooms)});
+    room.resources.push_back(ResourceSource{Directory::RoomImages, room.number, Convert(words[1], Directory::RoomImages)});
+  }
+
   Bytes Convert(const std::string& source, Directory directory) const {
     const std::filesystem::path path = base_dir_ / source;
     std::string extension = path.extension().string();
@@ -141,6 +152,8 @@ class Parser {
       return std::move(*bytes);
     } catch (const ManifestError&) {
       throw;
+    } catch (const SourceLineError& error) {
+      Fail(error.what());
     } catch (const std::exception& error) {
       Fail(source + ": " + error.what());
     }

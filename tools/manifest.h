@@ -18,11 +18,16 @@
 //     costume N SOURCE            costume N (AKOS)
 //     charset N SOURCE            charset N (CHAR)
 //     wiz N SOURCE                image N (AWIZ)
+//     compile DESCRIPTION.room    the room and its image, compiled from a room description: a
+//                                 picture (indexed PNG) with its palette, more palettes, z-plane
+//                                 masks, the transparent colour, entry and exit code and local
+//                                 scripts (the format is described in tools/room_compiler.h)
 //   object N [state=S] [owner=O] [room=R] [class=C]   a global object's master list entries
 //   array VARIABLE a=A b=B kind=K                     a global array (kind 1: bytes)
 //
 // A SOURCE is turned into its block by the converter registered for its extension; a file whose
-// extension has no converter is a ready-made block and is taken as it is.
+// extension has no converter is a ready-made block and is taken as it is. `rktool pack` registers
+// the script assembler (".rks") and the room compiler (".room", for data and image resources).
 #pragma once
 
 #include <filesystem>
@@ -43,6 +48,13 @@ struct Manifest {
 
 // A manifest error names the file and line.
 class ManifestError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A converter's error whose message already names the source file and line; the manifest puts
+// only its own file and line in front.
+class SourceLineError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };

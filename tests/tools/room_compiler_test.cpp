@@ -1,0 +1,274 @@
+// Room compilation in rktool pack and the room pictures of rktool dump --png: a round trip through
+// both programs, the blocks a description makes, description errors by file and line, and damaged
+// game files refused by the picture extraction.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/byte_reader.h"
+#include "common/data_format.h"
+#include "tests/support/temp_dir.h"
+#include "tools/game_writer.h"
+#include "tools/indexed_png.h"
+#include "tools/room_compiler.h"
+#include "tools/room_image_writer.h"
+#include "tools/room_pictures.h"
+#include "tools/script_asm.h"
+
+extern char** environ;
+
+namespace {
+
+using rktool::Bytes;
+using rktool::IndexedImage;
+using rktool::IndexedPicture;
+using rktool::PaletteEntry;
+
+std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::filesystem::path RktoolPath() {
+  const auto beside = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "rktool";
+  return std::filesystem::exists(beside) ? beside : test_support::BinDir() / "rktool";
+}
+
+// Runs rktool with an argument vector (no shell); its exit status.
+int RunRktool(const std::vector<std::string>& arguments) {
+  const std::string program = RktoolPath().string();
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A picture of random indexes below colours, with a palette of that many distinct colours.
+IndexedImage RandomImage(int32_t width, int32_t height, int colours, uint32_t seed) {
+  std::mt19937 random(seed);
+  IndexedImage image{{width, height, std::vector<uint8_t>(static_cast<size_t>(width * height))}, {}};
+  // Runs of one colour between noise, so that every kind of strip codec gets its chance.
+  for (size_t i = 0; i < image.picture.pixels.size(); ++i) {
+    image.picture.pixels[i] = (i / 37) % 3 == 0 ? static_cast<uint8_t>(random() % colours) : static_cast<uint8_t>((i / 97) % colours);
+  }
+  for (int i = 0; i < colours; ++i) image.palette.push_back({static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
+  return image;
+}
+
+IndexedImage MaskImage(int32_t width, int32_t height) {
+  IndexedImage mask{{width, height, std::vector<uint8_t>(static_cast<size_t>(width * height))}, rktool::ZPlanePalette()};
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) mask.picture.pixels[static_cast<size_t>(y * width + x)] = (x / 5 + y / 9) % 3 == 0 ? 1 : 0;
+  }
+  return mask;
+}
+
+// An RGB (not indexed) PNG through libpng's simplified writer.
+std::string RgbPng(int width, int height) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  const std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 3), 90);
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::string bytes(size, '\0');
+  png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+  bytes.resize(size);
+  return bytes;
+}
+
+class RoomCompilerTest : public ::testing::Test {
+ protected:
+  void WritePng(const std::string& name, const IndexedImage& image) { dir_.Write(name, AsText(rktool::EncodeIndexedImage(image))); }
+
+  rktool::CompiledRoom Compile(const std::string& description) { return rktool::CompileRoom(description, dir_.path(), "park.room"); }
+
+  std::string CompileError(const std::string& description) {
+    try {
+      Compile(description);
+    } catch (const rktool::RoomSourceError& error) {
+      return error.what();
+    }
+    return "(no error)";
+  }
+
+  test_support::TempDir dir_;
+};
+
+// The children of a block's payload by ID, in order.
+std::vector<std::pair<std::string, Bytes>> Children(const Bytes& block) {
+  std::vector<std::pair<std::string, Bytes>> children;
+  common::ByteReader reader(std::span<const uint8_t>(block).subspan(common::kBlockHeaderSize));
+  while (reader.remaining() >= common::kBlockHeaderSize) {
+    const auto id = reader.Bytes(4);
+    const uint32_t length = reader.U32BE();
+    const auto payload = reader.Bytes(length - common::kBlockHeaderSize);
+    children.emplace_back(std::string(id.begin(), id.end()), Bytes(payload.begin(), payload.end()));
+  }
+  return children;
+}
+
+TEST_F(RoomCompilerTest, PackThenDumpPngGivesBackThePictureItsPaletteAndTheZPlanes) {
+  const IndexedImage picture = RandomImage(1288, 480, 37, 7);
+  const IndexedImage narrow = RandomImage(24, 480, 256, 8);
+  WritePng("art/field.png", picture);
+  WritePng("art/field-front.png", MaskImage(1288, 480));
+  WritePng("art/shed.png", narrow);
+  dir_.Write("rooms/field.room", "picture ../art/field.png\nzplane ../art/field-front.png\ntransparent 3\n");
+  dir_.Write("rooms/shed.room", "picture ../art/shed.png\n");
+  dir_.Write("game.rkm", "game PARK\nroom 3 FIELD\n  compile rooms/field.room\nroom 7 SHED\n  compile rooms/shed.room\n");
+  const std::string out = (dir_.path() / "out").string();
+  ASSERT_EQ(RunRktool({"pack", (dir_.path() / "game.rkm").string(), out}), 0);
+  ASSERT_EQ(RunRktool({"dump", "--png", out + "/PARK.RK1", out + "/png"}), 0);
+
+  const IndexedImage field = rktool::ReadIndexedImage(out + "/png/room-003.png");
+  EXPECT_EQ(field.picture.width, 1288);
+  EXPECT_EQ(field.picture.pixels, picture.picture.pixels);
+  EXPECT_EQ(field.palette, picture.palette);
+  EXPECT_EQ(rktool::ReadIndexedImage(out + "/png/room-003-zplane-1.png").picture.pixels, MaskImage(1288, 480).picture.pixels);
+  const IndexedImage shed = rktool::ReadIndexedImage(out + "/png/room-007.png");
+  EXPECT_EQ(shed.picture.pixels, narrow.picture.pixels);
+  EXPECT_EQ(shed.palette, narrow.palette);
+  EXPECT_FALSE(std::filesystem::exists(out + "/png/room-007-zplane-1.png"));
+}
+
+TEST_F(RoomCompilerTest, DescriptionMakesTheRoomBlocksAndTheImage) {
+  const IndexedImage picture = RandomImage(16, 200, 20, 3);
+  const IndexedImage dusk = RandomImage(8, 8, 5, 4);
+  WritePng("park.png", picture);
+  WritePng("dusk.png", dusk);
+  WritePng("front.png", MaskImage(16, 200));
+  dir_.Write("in.rks", ".entry\n push-byte 1\n end-script\n");
+  dir_.Write("out.rks", ".exit\n end-script\n");
+  dir_.Write("wave.rks", ".local 201\n yield-frame\n");
+  dir_.Write("hum.rks", ".local 230\n end-script\n");
+  const rktool::CompiledRoom room = Compile(
+      "# the park\npicture park.png\npalette dusk.png\nzplane front.png\ntransparent 9\n"
+      "entry in.rks\nexit out.rks\nlocal wave.rks\nlocal hum.rks\nview-height 200\n");
+
+  const auto children = Children(room.data);
+  std::vector<std::string> ids;
+  for (const auto& child : children) ids.push_back(child.first);
+  EXPECT_EQ(ids, (std::vector<std::string>{"RMHD", "EXCD", "ENCD", "LSCR", "LSCR", "PALS", "TRNS"}));
+  EXPECT_EQ(children[0].second, (Bytes{16, 0, 200, 0, 0, 0}));
+  EXPECT_EQ(rktool::MakeBlock("ENCD", children[2].second), rktool::AssembleScript(".entry\n push-byte 1\n end-script\n"));
+  EXPECT_EQ(children[3].second[0], 201);
+  EXPECT_EQ(children[4].second[0], 230);
+  EXPECT_EQ(children[6].second, Bytes{9});
+  // PALS holds WRAP: OFFS with an entry per palette (offsets from OFFS's first byte), then
+  // palette 0 (the picture's colours) and palette 1 (dusk's).
+  const auto wrap = Children(rktool::MakeBlock("PALS", children[5].second));
+  ASSERT_EQ(wrap.size(), 1u);
+  ASSERT_EQ(wrap[0].first, "WRAP");
+  const Bytes& group = wrap[0].second;
+  ASSERT_EQ(std::string(group.begin(), group.begin() + 4), "OFFS");
+  common::ByteReader offs(std::span<const uint8_t>(group).subspan(common::kBlockHeaderSize, 8));
+  for (const IndexedImage* source : {&picture, &dusk}) {
+    const uint32_t at = offs.U32LE();
+    ASSERT_LT(at + common::kBlockHeaderSize, group.size());
+    const uint32_t length = common::ReadBlockLength(group.data() + at);
+    Bytes colours;
+    for (const PaletteEntry& entry : source->palette) colours.insert(colours.end(), entry.begin(), entry.end());
+    EXPECT_EQ(Bytes(group.begin() + at + common::kBlockHeaderSize, group.begin() + at + length), colours);
+  }
+  const std::vector<rktool::PlaneMask> masks = {MaskImage(16, 200).picture.pixels};
+  EXPECT_EQ(room.image, rktool::BuildRoomImage(picture.picture, masks));
+}
+
+TEST_F(RoomCompilerTest, ErrorsNameTheDescriptionAndLine) {
+  WritePng("park.png", RandomImage(16, 480, 4, 1));
+  WritePng("odd.png", RandomImage(12, 480, 4, 1));
+  WritePng("short.png", RandomImage(16, 400, 4, 1));
+  WritePng("small-mask.png", MaskImage(8, 480));
+  WritePng("mask.png", MaskImage(16, 480));
+  dir_.Write("photo.png", RgbPng(16, 480));
+  dir_.Write("broken.png", "\x89PNG\r\n\x1a\n");
+  dir_.Write("out.rks", ".exit\n end-script\n");
+  dir_.Write("bad.rks", ".entry\n push-byte 1\n fly-away\n");
+  dir_.Write("wave.rks", ".local 201\n end-script\n");
+  const struct {
+    std::string description;
+    std::string message;
+  } cases[] = {
+      {"picture photo.png\n", "park.room:1: " + (dir_.path() / "photo.png").string() + ": not an indexed PNG (its colour type is RGB)"},
+      {"# art\n\npicture broken.png\n", "park.room:3: "},
+      {"picture missing.png\n", "park.room:1: cannot read"},
+      {"picture odd.png\n", "park.room:1: odd.png: the width 12 is not a multiple of 8"},
+      {"picture short.png\n", "park.room:1: the picture is 400 pixels high, less than the view height 480"},
+      {"picture short.png\nview-height 400\nzplane small-mask.png\n", "park.room:3: the z-plane is 8 x 480, the picture 16 x 400"},
+      {"picture park.png\nzplane mask.png\nzplane mask.png\nzplane mask.png\nzplane mask.png\n", "park.room:5: a room has at most 3 z-planes"},
+      {"picture park.png\nentry out.rks\n", "park.room:2: out.rks makes a EXCD block, not ENCD (use .entry)"},
+      {"picture park.png\nentry bad.rks\n", "park.room:2: bad.rks:3: unknown instruction 'fly-away'"},
+      {"picture park.png\nlocal wave.rks\nlocal wave.rks\n", "park.room:3: local script 201 a second time"},
+      {"picture park.png\ntransparent 256\n", "park.room:2: 256 is outside 0 to 255"},
+      {"picture park.png\npicture park.png\n", "park.room:2: a second 'picture'"},
+      {"picture park.png\nsky blue\n", "park.room:2: unknown statement 'sky'"},
+      {"picture park.png\nentry\n", "park.room:2: usage: entry VALUE"},
+      {"transparent 3\n", "park.room:1: no 'picture' line"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CompileError(c.description).substr(0, c.message.size()), c.message) << c.description;
+}
+
+TEST_F(RoomCompilerTest, ManifestNamesItsLineBeforeTheDescriptionsLine) {
+  WritePng("odd.png", RandomImage(12, 480, 4, 1));
+  dir_.Write("odd.room", "\npicture odd.png\n");
+  const auto parse = [&](const std::string& text) {
+    try {
+      rktool::ParseManifest(text, dir_.path(), "game.rkm", rktool::RoomConverters());
+    } catch (const rktool::ManifestError& error) {
+      return std::string(error.what());
+    }
+    return std::string("(no error)");
+  };
+  EXPECT_EQ(parse("room 1 PARK\n\n  compile odd.room\n"), "game.rkm:3: odd.room:2: odd.png: the width 12 is not a multiple of 8");
+  EXPECT_EQ(parse("room 1 PARK\n  compile odd.png\n"), "game.rkm:2: 'compile' takes a room description (.room)");
+  EXPECT_EQ(parse("compile odd.room\n"), "game.rkm:1: 'compile' before the first 'room'");
+}
+
+TEST_F(RoomCompilerTest, DamagedGameFilesAreRefusedByThePictureExtraction) {
+  WritePng("park.png", RandomImage(16, 480, 4, 1));
+  dir_.Write("park.room", "picture park.png\n");
+  const rktool::CompiledRoom room = rktool::CompileRoomFile(dir_.path() / "park.room");
+  const auto game_with = [](const Bytes& data, const Bytes& image) {
+    rktool::GameSource game;
+    game.rooms.push_back({1, "PARK", {{rktool::Directory::Rooms, 1, data}, {rktool::Directory::RoomImages, 1, image}}});
+    return rktool::BuildGameFiles(game);
+  };
+  const rktool::GameFiles good = game_with(room.data, room.image);
+  ASSERT_EQ(rktool::ExtractRoomPictures(good.index, good.data).size(), 1u);
+
+  Bytes bad_strip = room.image;  // the first SMAP offset points past the block
+  const size_t smap = AsText(bad_strip).find("SMAP");
+  bad_strip[smap + 8] = 0xFF;
+  bad_strip[smap + 9] = 0xFF;
+  Bytes wide = room.data;  // RMHD claims a width of 7
+  wide[AsText(wide).find("RMHD") + 8] = 7;
+  Bytes truncated = good.data;
+  truncated.resize(truncated.size() / 2);
+  const struct {
+    const char* name;
+    rktool::GameFiles files;
+  } cases[] = {
+      {"strip offset", game_with(room.data, bad_strip)},
+      {"width", game_with(wide, room.image)},
+      {"truncated", {good.index, truncated, {}}},
+      {"swapped", {good.data, good.index, {}}},
+  };
+  for (const auto& c : cases) EXPECT_THROW(rktool::ExtractRoomPictures(c.files.index, c.files.data), rktool::RoomPictureError) << c.name;
+  EXPECT_THROW(rktool::DecodeIndexedImage(Bytes(good.data.begin(), good.data.begin() + 40)), rktool::PngError);
+}
+
+}  // namespace

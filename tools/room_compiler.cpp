@@ -1,0 +1,229 @@
+// The room compiler: reads a room description, its PNGs and scripts, and builds RMDA and RMIM.
+#include "tools/room_compiler.h"
+
+#include <charconv>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "common/atomic_file.h"
+#include "common/byte_writer.h"
+#include "common/data_format.h"
+#include "tools/indexed_png.h"
+#include "tools/room_image_writer.h"
+#include "tools/script_asm.h"
+
+namespace rktool {
+namespace {
+
+constexpr uint64_t kLargestSource = 16u << 20;
+constexpr int32_t kScreenHeight = 480;
+constexpr size_t kMostZPlanes = 3;
+
+struct ScriptSource {
+  int line = 0;
+  Bytes block;
+};
+
+// Everything a description names, read and checked statement by statement.
+struct RoomParts {
+  std::optional<IndexedImage> picture;
+  int picture_line = 0;
+  std::vector<std::vector<PaletteEntry>> extra_palettes;
+  std::vector<std::pair<int, IndexedPicture>> zplanes;  // line, mask
+  std::optional<uint8_t> transparent;
+  std::optional<Bytes> entry;
+  std::optional<Bytes> exit;
+  std::vector<Bytes> locals;
+  int32_t view_height = kScreenHeight;
+};
+
+std::string BlockIdOf(const Bytes& block) { return std::string(block.begin(), block.begin() + 4); }
+
+class Compiler {
+ public:
+  Compiler(const std::filesystem::path& base_dir, std::string_view name) : base_dir_(base_dir), name_(name) {}
+
+  CompiledRoom Run(std::string_view text) {
+    std::istringstream in{std::string(text)};
+    for (std::string line; std::getline(in, line);) {
+      ++line_;
+      if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+      std::istringstream words_in(line);
+      std::vector<std::string> words;
+      for (std::string word; words_in >> word;) words.push_back(word);
+      if (!words.empty()) Statement(words);
+    }
+    return Build();
+  }
+
+ private:
+  [[noreturn]] void Fail(int line, const std::string& message) const {
+    throw RoomSourceError(std::string(name_) + ":" + std::to_string(line) + ": " + message);
+  }
+  [[noreturn]] void Fail(const std::string& message) const { Fail(line_, message); }
+
+  int32_t Number(const std::string& text, int32_t low, int32_t high) const {
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) Fail("'" + text + "' is not a number");
+    if (value < low || value > high) Fail(std::to_string(value) + " is outside " + std::to_string(low) + " to " + std::to_string(high));
+    return value;
+  }
+
+  void Statement(const std::vector<std::string>& words) {
+    const std::string& keyword = words[0];
+    if (words.size() != 2) Fail("usage: " + keyword + " VALUE");
+    const std::string& value = words[1];
+    if (keyword == "picture") return Picture(value);
+    if (keyword == "palette") return parts_.extra_palettes.push_back(ReadPng(value).palette);
+    if (keyword == "zplane") return ZPlane(value);
+    if (keyword == "transparent") {
+      if (parts_.transparent) Fail("a second 'transparent'");
+      parts_.transparent = static_cast<uint8_t>(Number(value, 0, 255));
+      return;
+    }
+    if (keyword == "entry") return Code(parts_.entry, value, "ENCD", ".entry");
+    if (keyword == "exit") return Code(parts_.exit, value, "EXCD", ".exit");
+    if (keyword == "local") return Local(value);
+    if (keyword == "view-height") {
+      parts_.view_height = Number(value, 1, kScreenHeight);
+      return;
+    }
+    Fail("unknown statement '" + keyword + "'");
+  }
+
+  IndexedImage ReadPng(const std::string& file) const {
+    try {
+      return ReadIndexedImage(base_dir_ / file);
+    } catch (const PngError& error) {
+      Fail(error.what());
+    }
+  }
+
+  void Picture(const std::string& file) {
+    if (parts_.picture) Fail("a second 'picture'");
+    IndexedImage image = ReadPng(file);
+    const IndexedPicture& picture = image.picture;
+    if (picture.width % 8 != 0) Fail(file + ": the width " + std::to_string(picture.width) + " is not a multiple of 8");
+    parts_.picture = std::move(image);
+    parts_.picture_line = line_;
+  }
+
+  void ZPlane(const std::string& file) {
+    if (parts_.zplanes.size() == kMostZPlanes) Fail("a room has at most 3 z-planes");
+    parts_.zplanes.emplace_back(line_, ReadPng(file).picture);
+  }
+
+  Bytes Assemble(const std::string& file) const {
+    const auto bytes = common::ReadWholeFile(base_dir_ / file, kLargestSource);
+    if (!bytes) Fail("cannot read '" + (base_dir_ / file).string() + "'");
+    try {
+      return AssembleScript(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), file);
+    } catch (const AsmError& error) {
+      Fail(error.what());
+    }
+  }
+
+  void Code(std::optional<Bytes>& slot, const std::string& file, std::string_view id, std::string_view directive) {
+    if (slot) Fail("a second '" + std::string(directive.substr(1)) + "'");
+    Bytes block = Assemble(file);
+    if (BlockIdOf(block) != id) Fail(file + " makes a " + BlockIdOf(block) + " block, not " + std::string(id) + " (use " + std::string(directive) + ")");
+    slot = std::move(block);
+  }
+
+  void Local(const std::string& file) {
+    Bytes block = Assemble(file);
+    if (BlockIdOf(block) != "LSCR") Fail(file + " makes a " + BlockIdOf(block) + " block, not LSCR (use .local N)");
+    const uint8_t number = block[common::kBlockHeaderSize];
+    if (!local_numbers_.insert(number).second) Fail("local script " + std::to_string(number) + " a second time");
+    parts_.locals.push_back(std::move(block));
+  }
+
+  void CheckSizes() const {
+    const IndexedPicture& picture = parts_.picture->picture;
+    if (picture.height < parts_.view_height) {
+      Fail(parts_.picture_line, "the picture is " + std::to_string(picture.height) + " pixels high, less than the view height " +
+                                    std::to_string(parts_.view_height));
+    }
+    for (const auto& [line, mask] : parts_.zplanes) {
+      if (mask.width != picture.width || mask.height != picture.height) {
+        Fail(line, "the z-plane is " + std::to_string(mask.width) + " x " + std::to_string(mask.height) +
+                       ", the picture " + std::to_string(picture.width) + " x " + std::to_string(picture.height));
+      }
+    }
+  }
+
+  static Bytes PaletteBlock(const std::vector<PaletteEntry>& palette) {
+    Bytes payload;
+    for (const PaletteEntry& entry : palette) payload.insert(payload.end(), entry.begin(), entry.end());
+    return MakeBlock("PALT", payload);
+  }
+
+  Bytes RoomData() const {
+    const IndexedImage& image = *parts_.picture;
+    common::ByteWriter header;
+    header.U16LE(static_cast<uint16_t>(image.picture.width));
+    header.U16LE(static_cast<uint16_t>(image.picture.height));
+    header.U16LE(0);
+    std::vector<Bytes> children = {MakeBlock("RMHD", header.bytes())};
+    if (parts_.exit) children.push_back(*parts_.exit);
+    if (parts_.entry) children.push_back(*parts_.entry);
+    children.insert(children.end(), parts_.locals.begin(), parts_.locals.end());
+    std::vector<Bytes> palettes = {PaletteBlock(image.palette)};
+    for (const auto& palette : parts_.extra_palettes) palettes.push_back(PaletteBlock(palette));
+    const Bytes wrap[] = {MakeWrapGroup(palettes)};
+    children.push_back(MakeContainer("PALS", wrap));
+    if (parts_.transparent) children.push_back(MakeBlock("TRNS", std::vector<uint8_t>{*parts_.transparent}));
+    return MakeContainer("RMDA", children);
+  }
+
+  Bytes RoomImage() const {
+    std::vector<PlaneMask> masks;
+    for (const auto& zplane : parts_.zplanes) masks.push_back(zplane.second.pixels);
+    try {
+      return BuildRoomImage(parts_.picture->picture, masks);
+    } catch (const std::invalid_argument& error) {
+      Fail(parts_.picture_line, error.what());
+    }
+  }
+
+  CompiledRoom Build() {
+    if (!parts_.picture) Fail(line_, "no 'picture' line");
+    CheckSizes();
+    return CompiledRoom{RoomData(), RoomImage()};
+  }
+
+  std::filesystem::path base_dir_;
+  std::string_view name_;
+  int line_ = 0;
+  RoomParts parts_;
+  std::set<uint8_t> local_numbers_;
+};
+
+}  // namespace
+
+CompiledRoom CompileRoom(std::string_view description, const std::filesystem::path& base_dir,
+                         std::string_view name_for_errors) {
+  return Compiler(base_dir, name_for_errors).Run(description);
+}
+
+CompiledRoom CompileRoomFile(const std::filesystem::path& description_file) {
+  const auto bytes = common::ReadWholeFile(description_file, kLargestSource);
+  if (!bytes) throw RoomSourceError("cannot read '" + description_file.string() + "'");
+  const std::string text(bytes->begin(), bytes->end());
+  return CompileRoom(text, description_file.parent_path(), description_file.filename().string());
+}
+
+std::vector<ConverterEntry> RoomConverters() {
+  return {ConverterEntry{".room", [](const std::filesystem::path& source, Directory directory) {
+                           if (directory != Directory::Rooms && directory != Directory::RoomImages) {
+                             throw std::runtime_error("a room description makes only a room and its image");
+                           }
+                           CompiledRoom room = CompileRoomFile(source);
+                           return directory == Directory::Rooms ? std::move(room.data) : std::move(room.image);
+                         }}};
+}
+
+}  // namespace rktool

@@ -1,0 +1,55 @@
+// Room compilation: a room description file (".room") and the art and scripts it names become
+// the room (an RMDA block) and its image (an RMIM block).
+//
+// A description holds one statement per line ('#' starts a comment, blank lines are skipped);
+// paths are relative to the description's folder:
+//
+//   picture FILE.png     required, once: the background, an indexed (palette) PNG whose width is
+//                        a multiple of 8 (8 to 2560) and whose height is at least the view height;
+//                        its palette becomes the room's palette 0
+//   palette FILE.png     palettes 1, 2, ... in order: the palette of another indexed PNG
+//   zplane FILE.png      z-planes 1 to 3 in order: an indexed PNG of the picture's size; pixels
+//                        of any index but 0 lie in front of actors on that plane
+//   transparent N        the room's transparent colour (TRNS, 0 to 255; without it the engine
+//                        uses 255)
+//   entry FILE.rks       the entry code: an assembler source with the .entry directive (ENCD)
+//   exit FILE.rks        the exit code: a source with the .exit directive (EXCD)
+//   local FILE.rks       a local script: a source with .local N (LSCR, N from 200 to 255, each
+//                        number once); any number of them
+//   view-height N        the height of the room view the game uses (1 to 480, default 480: the
+//                        whole screen); the picture must be at least this tall
+//
+// The room's header (RMHD) gets the picture's width and height and no objects.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "tools/block_writer.h"
+#include "tools/manifest.h"
+
+namespace rktool {
+
+// A room description error; the message begins with the description's name and line.
+class RoomSourceError : public SourceLineError {
+ public:
+  using SourceLineError::SourceLineError;
+};
+
+struct CompiledRoom {
+  Bytes data;   // RMDA
+  Bytes image;  // RMIM
+};
+
+// Compiles description text whose files lie below base_dir; name_for_errors begins messages.
+CompiledRoom CompileRoom(std::string_view description, const std::filesystem::path& base_dir,
+                         std::string_view name_for_errors);
+CompiledRoom CompileRoomFile(const std::filesystem::path& description_file);
+
+// The converter `rktool pack` uses for room descriptions (".room"): the room's RMDA for a data
+// resource, its RMIM for an image resource.
+std::vector<ConverterEntry> RoomConverters();
+
+}  // namespace rktool

@@ -1,0 +1,219 @@
+// Room picture extraction: walks the index's room offsets and each room's region in the data file,
+// then decodes the room image's strips and z-planes with the interpreter's own decoders.
+#include "tools/room_pictures.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "common/byte_reader.h"
+#include "common/data_format.h"
+#include "zorbo/display/strip_codecs.h"
+#include "zorbo/display/zplane_codecs.h"
+
+namespace rktool {
+namespace {
+
+using Span = std::span<const uint8_t>;
+
+constexpr int32_t kStripWidth = 8;
+constexpr uint16_t kMostZPlanes = 3;
+
+[[noreturn]] void Fail(const std::string& message) { throw RoomPictureError(message); }
+
+// The bytes, unscrambled when they begin with the expected ID only after unscrambling.
+std::vector<uint8_t> Plain(Span file, std::string_view first_id) {
+  std::vector<uint8_t> bytes(file.begin(), file.end());
+  const auto starts_with_id = [&] {
+    return bytes.size() >= 4 && std::equal(first_id.begin(), first_id.end(), bytes.begin());
+  };
+  if (!starts_with_id()) {
+    for (uint8_t& byte : bytes) byte ^= common::kDataKey;
+  }
+  if (!starts_with_id()) Fail("the file does not begin with a " + std::string(first_id) + " block");
+  return bytes;
+}
+
+struct Block {
+  std::string id;
+  size_t offset = 0;  // of the header, within the walked bytes
+  Span whole;         // header included
+  Span payload() const { return whole.subspan(common::kBlockHeaderSize); }
+};
+
+// The blocks lying back to back in bytes; a block that does not fit is damage.
+std::vector<Block> Children(Span bytes, const std::string& where) {
+  std::vector<Block> blocks;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < common::kBlockHeaderSize) Fail(where + ": stray bytes at the end");
+    const uint32_t length = common::ReadBlockLength(bytes.data() + at);
+    if (length < common::kBlockHeaderSize || length > bytes.size() - at) {
+      Fail(where + ": a block at offset " + std::to_string(at) + " claims length " + std::to_string(length));
+    }
+    blocks.push_back({std::string(bytes.begin() + static_cast<ptrdiff_t>(at), bytes.begin() + static_cast<ptrdiff_t>(at) + 4), at,
+                      bytes.subspan(at, length)});
+    at += length;
+  }
+  return blocks;
+}
+
+std::optional<Block> Find(Span bytes, std::string_view id, const std::string& where) {
+  for (const Block& block : Children(bytes, where)) {
+    if (block.id == id) return block;
+  }
+  return std::nullopt;
+}
+
+Block Require(Span bytes, std::string_view id, const std::string& where) {
+  auto block = Find(bytes, id, where);
+  if (!block) Fail(where + ": no " + std::string(id) + " block");
+  return *block;
+}
+
+// Room number by the data file offset of its region (DLFL).
+std::map<size_t, int32_t> RoomsByOffset(Span index) {
+  const Block dlfl = Require(index, "DLFL", "index");
+  common::ByteReader reader(dlfl.payload());
+  reader.U16LE();
+  std::map<size_t, int32_t> rooms;
+  for (int32_t room = 0; reader.remaining() >= 4; ++room) {
+    const uint32_t offset = reader.U32LE();
+    if (offset != 0) rooms[offset] = room;
+  }
+  return rooms;
+}
+
+struct RoomData {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<PaletteEntry> palette;
+  uint8_t transparent = 255;
+};
+
+std::vector<PaletteEntry> FirstPalette(const Block& pals, const std::string& where) {
+  const Block wrap = Require(pals.payload(), "WRAP", where + " PALS");
+  const Block offs = Require(wrap.payload(), "OFFS", where + " WRAP");
+  common::ByteReader entries(offs.payload());
+  const uint32_t offset = entries.U32LE();
+  if (entries.failed()) Fail(where + ": the palette table is empty");
+  // The offset counts from the OFFS block's first byte, which lies offs.offset into WRAP's payload.
+  const Span group = wrap.payload();
+  if (offset > group.size() - offs.offset || group.size() - offs.offset - offset < common::kBlockHeaderSize) {
+    Fail(where + ": palette 0 lies outside its group");
+  }
+  const Span at = group.subspan(offs.offset + offset);
+  const uint32_t length = common::ReadBlockLength(at.data());
+  if (length < common::kBlockHeaderSize || length > at.size()) Fail(where + ": palette 0 claims length " + std::to_string(length));
+  const size_t count = (length - common::kBlockHeaderSize) / 3;
+  if (count < 1 || count > 256) Fail(where + ": palette 0 has " + std::to_string(count) + " colours");
+  std::vector<PaletteEntry> palette(count);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t byte = common::kBlockHeaderSize + i * 3;
+    palette[i] = {at[byte], at[byte + 1], at[byte + 2]};
+  }
+  return palette;
+}
+
+RoomData ReadRoomData(const Block& rmda, const std::string& where) {
+  RoomData data;
+  common::ByteReader header(Require(rmda.payload(), "RMHD", where).payload());
+  data.width = header.U16LE();
+  data.height = header.U16LE();
+  if (header.failed()) Fail(where + ": RMHD is too short");
+  if (data.width < kStripWidth || data.width > kLargestImageWidth || data.width % kStripWidth != 0) {
+    Fail(where + ": the room width " + std::to_string(data.width) + " is not a multiple of 8 from 8 to 2560");
+  }
+  if (data.height < 1 || data.height > kLargestImageHeight) {
+    Fail(where + ": the room height " + std::to_string(data.height) + " is outside 1 to " + std::to_string(kLargestImageHeight));
+  }
+  data.palette = FirstPalette(Require(rmda.payload(), "PALS", where), where);
+  if (const auto trns = Find(rmda.payload(), "TRNS", where); trns && !trns->payload().empty()) data.transparent = trns->payload()[0];
+  return data;
+}
+
+// The strip data that the table entry for strip s points at (offsets count from the block's start).
+Span StripSource(const Block& block, int32_t strip, size_t entry_size, const std::string& where) {
+  common::ByteReader table(block.payload());
+  table.Skip(static_cast<size_t>(strip) * entry_size);
+  const uint32_t offset = entry_size == 4 ? table.U32LE() : table.U16LE();
+  if (table.failed() || offset < common::kBlockHeaderSize || offset >= block.whole.size()) {
+    Fail(where + ": " + block.id + " strip " + std::to_string(strip) + " lies outside the block");
+  }
+  return block.whole.subspan(offset);
+}
+
+void DecodeStrips(const Block& smap, const RoomData& room, IndexedPicture& picture, const std::string& where) {
+  for (int32_t strip = 0; strip < room.width / kStripWidth; ++strip) {
+    const zorbo::PixelArea area{picture.pixels, static_cast<size_t>(strip * kStripWidth), kStripWidth, room.height, room.width};
+    if (zorbo::DecodeStrip(StripSource(smap, strip, 4, where), area, room.transparent) != zorbo::DecodeResult::Ok) {
+      Fail(where + ": strip " + std::to_string(strip) + " is damaged");
+    }
+  }
+}
+
+IndexedPicture DecodePlane(const Block& zplane, const RoomData& room, const std::string& where) {
+  const int32_t strips = room.width / kStripWidth;
+  std::vector<uint8_t> bits(static_cast<size_t>(strips) * static_cast<size_t>(room.height));
+  for (int32_t strip = 0; strip < strips; ++strip) {
+    const zorbo::PlaneColumn column{bits, static_cast<size_t>(strip), room.height, strips};
+    if (zorbo::DecodeZPlaneStrip(StripSource(zplane, strip, 2, where), column, zorbo::ZPlaneMode::Store) !=
+        zorbo::DecodeResult::Ok) {
+      Fail(where + ": " + zplane.id + " strip " + std::to_string(strip) + " is damaged");
+    }
+  }
+  IndexedPicture mask{room.width, room.height, std::vector<uint8_t>(bits.size() * kStripWidth)};
+  for (size_t i = 0; i < mask.pixels.size(); ++i) mask.pixels[i] = (bits[i / kStripWidth] >> (7 - i % kStripWidth)) & 1;
+  return mask;
+}
+
+RoomPictures DecodeRoom(int32_t number, const Block& rmim, const Block& rmda) {
+  const std::string where = "room " + std::to_string(number);
+  const RoomData room = ReadRoomData(rmda, where);
+  RoomPictures result;
+  result.room = number;
+  IndexedPicture& picture = result.picture.picture;
+  picture = {room.width, room.height, std::vector<uint8_t>(static_cast<size_t>(room.width) * static_cast<size_t>(room.height), room.transparent)};
+  common::ByteReader rmih(Require(rmim.payload(), "RMIH", where).payload());
+  const uint16_t planes = rmih.U16LE();
+  if (rmih.failed() || planes > kMostZPlanes) Fail(where + ": RMIH is damaged");
+  const Block im00 = Require(rmim.payload(), "IM00", where);
+  if (const auto smap = Find(im00.payload(), "SMAP", where)) {
+    DecodeStrips(*smap, room, picture, where);
+  } else if (const auto bmap = Find(im00.payload(), "BMAP", where)) {
+    const zorbo::PixelArea area{picture.pixels, 0, room.width, room.height, room.width};
+    if (zorbo::DecodeBmap(bmap->payload(), area) != zorbo::DecodeResult::Ok) Fail(where + ": the BMAP picture is damaged");
+  } else {
+    Fail(where + ": IM00 has neither SMAP nor BMAP");
+  }
+  for (uint16_t plane = 1; plane <= planes; ++plane) {
+    result.zplanes.push_back(DecodePlane(Require(im00.payload(), "ZP0" + std::to_string(plane), where), room, where));
+  }
+  result.picture.palette = room.palette;
+  const uint8_t highest = *std::max_element(picture.pixels.begin(), picture.pixels.end());
+  if (highest >= result.picture.palette.size()) result.picture.palette.resize(size_t{highest} + 1, PaletteEntry{0, 0, 0});
+  return result;
+}
+
+}  // namespace
+
+std::vector<RoomPictures> ExtractRoomPictures(Span index_file, Span data_file) {
+  const std::vector<uint8_t> index = Plain(index_file, "RNAM");
+  const std::vector<uint8_t> data = Plain(data_file, "LFLF");
+  const std::map<size_t, int32_t> rooms = RoomsByOffset(index);
+  std::vector<RoomPictures> result;
+  for (const Block& region : Children(data, "data file")) {
+    const auto room = rooms.find(region.offset + common::kBlockHeaderSize);
+    if (region.id != "LFLF" || room == rooms.end()) continue;
+    const std::string where = "room " + std::to_string(room->second);
+    const auto rmim = Find(region.payload(), "RMIM", where);
+    const auto rmda = Find(region.payload(), "RMDA", where);
+    if (rmim && rmda) result.push_back(DecodeRoom(room->second, *rmim, *rmda));
+  }
+  return result;
+}
+
+std::vector<PaletteEntry> ZPlanePalette() { return {PaletteEntry{0, 0, 0}, PaletteEntry{255, 255, 255}}; }
+
+}  // namespace rktool

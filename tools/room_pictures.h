@@ -1,0 +1,35 @@
+// Extracting the rooms' pictures from a game's index and data files, as `rktool dump --png` writes
+// them: each room's background decoded with the interpreter's strip decoders and shown with the
+// room's palette 0, and each z-plane as a mask. Both files are outside data: every offset, length
+// and count is checked, and damage is an error naming the room.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "tools/indexed_png.h"
+
+namespace rktool {
+
+struct RoomPictures {
+  int32_t room = 0;
+  IndexedImage picture;                 // its palette is the room's palette 0 (padded with black
+                                        // when the picture uses indexes beyond it)
+  std::vector<IndexedPicture> zplanes;  // planes 1 to 3: 1 where the plane is set, else 0
+};
+
+class RoomPictureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The rooms in data file order; rooms without a room image or room data are left out. The files
+// may be scrambled with the data key or plain. Throws RoomPictureError for damaged files.
+std::vector<RoomPictures> ExtractRoomPictures(std::span<const uint8_t> index_file, std::span<const uint8_t> data_file);
+
+// The palette of a z-plane mask picture: 0 black, 1 white.
+std::vector<PaletteEntry> ZPlanePalette();
+
+}  // namespace rktool
