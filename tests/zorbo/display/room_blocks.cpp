@@ -60,7 +60,7 @@ uint8_t PaletteComponent(int32_t index, int32_t component) {
 
 Bytes RoomData(const RoomSpec& spec) {
   common::ByteWriter header;
-  header.U16LE(static_cast<uint16_t>(spec.width));
+  header.U16LE(static_cast<uint16_t>(spec.header_width >= 0 ? spec.header_width : spec.width));
   header.U16LE(static_cast<uint16_t>(spec.height));
   header.U16LE(0);
   std::vector<Bytes> children = {rktool::MakeBlock("RMHD", header.bytes())};
@@ -68,7 +68,12 @@ Bytes RoomData(const RoomSpec& spec) {
   if (!spec.entry_code.empty()) children.push_back(Code(".entry", spec.entry_code));
   if (!spec.boxes.empty()) children.push_back(rktool::MakeBlock("BOXD", spec.boxes));
   if (!spec.box_matrix.empty()) children.push_back(rktool::MakeBlock("BOXM", spec.box_matrix));
-  for (const auto& [number, text] : spec.local_scripts) children.push_back(Code(".local " + std::to_string(number), text));
+  for (const auto& [number, text] : spec.local_scripts) {
+    // The assembler refuses numbers outside 200..255; such a block only needs its number byte.
+    const bool valid = number >= 200 && number <= 255;
+    children.push_back(valid ? Code(".local " + std::to_string(number), text)
+                             : rktool::MakeBlock("LSCR", Bytes{static_cast<uint8_t>(number)}));
+  }
   if (spec.palettes) children.push_back(Palettes());
   if (spec.transparent) children.push_back(rktool::MakeBlock("TRNS", Bytes{*spec.transparent}));
   return rktool::MakeContainer("RMDA", children);
