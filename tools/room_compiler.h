@@ -19,7 +19,10 @@
 //   view-height N        the height of the room view the game uses (1 to 480, default 480: the
 //                        whole screen); the picture must be at least this tall
 //
-// The room's header (RMHD) gets the picture's width and height and no objects.
+// The room's header (RMHD) gets the picture's width and height and no objects. Mind that the
+// interpreter, when it loads a room palette, keeps its current colour for every entry from 16 on
+// whose red, green and blue are all 252 or more: draw near-whites from 16 on with a component
+// of at most 251.
 #pragma once
 
 #include <filesystem>
