@@ -21,11 +21,6 @@ constexpr uint64_t kLargestSource = 16u << 20;
 constexpr int32_t kScreenHeight = 480;
 constexpr size_t kMostZPlanes = 3;
 
-struct ScriptSource {
-  int line = 0;
-  Bytes block;
-};
-
 // Everything a description names, read and checked statement by statement.
 struct RoomParts {
   std::optional<IndexedImage> picture;
@@ -185,6 +180,14 @@ class Compiler {
     try {
       return BuildRoomImage(parts_.picture->picture, masks);
     } catch (const std::invalid_argument& error) {
+      // A z-plane too busy for its block's 16-bit offsets is that z-plane's line's fault.
+      for (size_t i = 0; i < masks.size(); ++i) {
+        try {
+          BuildZPlaneBlock(parts_.picture->picture, masks[i], static_cast<int32_t>(i + 1));
+        } catch (const std::invalid_argument& plane_error) {
+          Fail(parts_.zplanes[i].first, plane_error.what());
+        }
+      }
       Fail(parts_.picture_line, error.what());
     }
   }

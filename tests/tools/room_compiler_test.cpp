@@ -194,6 +194,10 @@ TEST_F(RoomCompilerTest, ErrorsNameTheDescriptionAndLine) {
   WritePng("short.png", RandomImage(16, 400, 4, 1));
   WritePng("small-mask.png", MaskImage(8, 480));
   WritePng("mask.png", MaskImage(16, 480));
+  WritePng("wide.png", RandomImage(1280, 480, 4, 1));
+  IndexedImage noisy = MaskImage(1280, 480);  // too busy for the 16-bit strip offsets of a ZP block
+  for (size_t i = 0; i < noisy.picture.pixels.size(); ++i) noisy.picture.pixels[i] = (i * i / 7) % 3 == 0 ? 1 : 0;
+  WritePng("noisy.png", noisy);
   dir_.Write("photo.png", RgbPng(16, 480));
   dir_.Write("broken.png", "\x89PNG\r\n\x1a\n");
   dir_.Write("out.rks", ".exit\n end-script\n");
@@ -210,6 +214,7 @@ TEST_F(RoomCompilerTest, ErrorsNameTheDescriptionAndLine) {
       {"picture short.png\n", "park.room:1: the picture is 400 pixels high, less than the view height 480"},
       {"picture short.png\nview-height 400\nzplane small-mask.png\n", "park.room:3: the z-plane is 8 x 480, the picture 16 x 400"},
       {"picture park.png\nzplane mask.png\nzplane mask.png\nzplane mask.png\nzplane mask.png\n", "park.room:5: a room has at most 3 z-planes"},
+      {"picture wide.png\n\nzplane noisy.png\n", "park.room:3: ZP01 block too large for its 16-bit offsets"},
       {"picture park.png\nentry out.rks\n", "park.room:2: out.rks makes a EXCD block, not ENCD (use .entry)"},
       {"picture park.png\nentry bad.rks\n", "park.room:2: bad.rks:3: unknown instruction 'fly-away'"},
       {"picture park.png\nlocal wave.rks\nlocal wave.rks\n", "park.room:3: local script 201 a second time"},
