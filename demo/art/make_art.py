@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the demo's room art: a sunny meadow (1280 x 480) with its z-plane mask, and the cosy
-burrow (640 x 480). Deterministic (a fixed random seed, no outside input); writes 8-bit indexed
+"""Draws the demo's room art: a sunny meadow (1280 x 480) with its z-plane mask and an evening
+palette, and the cosy burrow (640 x 480). Deterministic (a fixed random seed, no outside input); writes 8-bit indexed
 PNGs with the standard library only. The build uses the checked-in PNGs; this is how they were
 made:  python3 demo/art/make_art.py demo/art
 
@@ -113,27 +113,48 @@ MEADOW_W, MEADOW_H = 1280, 480
 SUN = (1010, 86)
 
 
-def meadow_palette(c):
+def meadow_palette(c, dusk=False):
+    """The day palette, or with dusk the evening one: the same ramps at the same indexes, so
+    a script can switch the meadow to evening by choosing the room's palette 1."""
+
+    def tone(stops):
+        if not dusk:
+            return stops
+        return [(r * 0.78 + 14, g * 0.58 + 4, b * 0.62 + 18) for r, g, b in stops]
+
     c.colour((20, 16, 12))  # 1: outline
     for _ in range(14):
         c.colour((0, 0, 0))
-    c.ramp("sky", [(38, 92, 186), (86, 150, 226), (168, 210, 246), (226, 240, 250)], 40)
-    c.ramp("sun", [(250, 190, 60), (251, 230, 120), (251, 250, 210)], 10)
-    c.ramp("cloud", [(150, 170, 200), (205, 218, 236), (251, 251, 248)], 16)
-    c.ramp("far", [(70, 116, 140), (120, 164, 170), (170, 200, 196)], 14)
-    c.ramp("hill", [(34, 86, 40), (82, 150, 60), (160, 206, 92)], 24)
-    c.ramp("grass", [(26, 70, 28), (64, 132, 44), (124, 186, 62), (196, 226, 110)], 28)
-    c.ramp("path", [(110, 76, 44), (176, 136, 84), (226, 196, 140)], 16)
-    c.ramp("bark", [(46, 28, 18), (100, 66, 40), (150, 110, 70)], 12)
-    c.ramp("leaf", [(16, 52, 26), (40, 106, 40), (96, 164, 56), (180, 220, 96)], 28)
-    c.ramp("red", [(120, 20, 30), (226, 60, 60), (251, 150, 140)], 6)
-    c.ramp("yellow", [(170, 120, 10), (250, 210, 40), (251, 246, 170)], 6)
-    c.ramp("white", [(170, 170, 190), (240, 240, 244)], 4)
-    c.ramp("violet", [(70, 40, 120), (150, 100, 210), (210, 180, 250)], 6)
-    c.ramp("door", [(20, 60, 40), (40, 120, 80), (90, 170, 120)], 8)
+    if dusk:
+        c.ramp("sky", [(34, 24, 84), (96, 58, 128), (214, 110, 96), (246, 184, 110)], 40)
+        c.ramp("sun", [(214, 60, 30), (246, 120, 50), (251, 196, 120)], 10)
+        c.ramp("cloud", [(90, 60, 110), (190, 110, 130), (246, 180, 150)], 16)
+    else:
+        c.ramp("sky", [(38, 92, 186), (86, 150, 226), (168, 210, 246), (226, 240, 250)], 40)
+        c.ramp("sun", [(250, 190, 60), (251, 230, 120), (251, 250, 210)], 10)
+        c.ramp("cloud", [(150, 170, 200), (205, 218, 236), (251, 251, 248)], 16)
+    c.ramp("far", tone([(70, 116, 140), (120, 164, 170), (170, 200, 196)]), 14)
+    c.ramp("hill", tone([(34, 86, 40), (82, 150, 60), (160, 206, 92)]), 24)
+    c.ramp("grass", tone([(26, 70, 28), (64, 132, 44), (124, 186, 62), (196, 226, 110)]), 28)
+    c.ramp("path", tone([(110, 76, 44), (176, 136, 84), (226, 196, 140)]), 16)
+    c.ramp("bark", tone([(46, 28, 18), (100, 66, 40), (150, 110, 70)]), 12)
+    c.ramp("leaf", tone([(16, 52, 26), (40, 106, 40), (96, 164, 56), (180, 220, 96)]), 28)
+    c.ramp("red", tone([(120, 20, 30), (226, 60, 60), (251, 150, 140)]), 6)
+    c.ramp("yellow", [(170, 120, 10), (250, 210, 40), (251, 246, 170)], 6)  # lit windows glow at dusk too
+    c.ramp("white", tone([(170, 170, 190), (240, 240, 244)]), 4)
+    c.ramp("violet", tone([(70, 40, 120), (150, 100, 210), (210, 180, 250)]), 6)
+    c.ramp("door", tone([(20, 60, 40), (40, 120, 80), (90, 170, 120)]), 8)
     c.ramp("brass", [(120, 90, 20), (230, 190, 70)], 4)
-    c.ramp("stone", [(80, 80, 84), (150, 146, 140), (210, 206, 196)], 10)
+    c.ramp("stone", tone([(80, 80, 84), (150, 146, 140), (210, 206, 196)]), 10)
     c.finish_palette()
+
+
+def make_meadow_dusk():
+    """The evening palette as a 16 x 16 swatch (one pixel per entry) for the room's palette 1."""
+    c = Canvas(16, 16)
+    meadow_palette(c, dusk=True)
+    c.pixels = bytearray(range(256))
+    return c
 
 
 def far_hills(x):
@@ -482,6 +503,8 @@ def main():
     meadow, mask = make_meadow()
     write_png(os.path.join(out, "meadow.png"), meadow.width, meadow.height, meadow.pixels, meadow.palette)
     write_png(os.path.join(out, "meadow-front.png"), meadow.width, meadow.height, mask, make_mask_palette())
+    dusk = make_meadow_dusk()
+    write_png(os.path.join(out, "meadow-dusk.png"), dusk.width, dusk.height, dusk.pixels, dusk.palette)
     burrow = make_burrow()
     write_png(os.path.join(out, "burrow.png"), burrow.width, burrow.height, burrow.pixels, burrow.palette)
 
