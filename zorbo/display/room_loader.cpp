@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "common/byte_reader.h"
 #include "common/data_format.h"
@@ -159,18 +160,39 @@ int32_t ZPlaneCount(Engine& engine) {
   return count;
 }
 
-}  // namespace
-
-void EnterRoom(Engine& engine, int32_t room) {
-  std::vector<int32_t>& vars = engine.script.TarskVariables;
-  engine.store.hooks.current_room = [&engine] { return engine.room.number; };
+// The old room's share of entering a room: the screen effect, the calling script stopped, the
+// exit code, and every script whose code lies in the old room stopped.
+void LeaveCurrentRoom(Engine& engine, int32_t room) {
   ScreenEffect(engine, engine.palette.fade_out_type);
   StopCallingRoomScript(engine);
-  vars[kRoomBeingEntered] = room;
+  engine.script.TarskVariables[kRoomBeingEntered] = room;
   RunExitCode(engine);
   StopRoomCode(engine);
   engine.screens.full_redraw = true;
+}
 
+// A new room is seen from its left end, within camera limits that cover the whole room.
+void PutCameraAtRoomStart(Engine& engine) {
+  CameraState& camera = engine.camera;
+  camera.x = kHalfViewWidth;
+  camera.target_x = kHalfViewWidth;
+  camera.mode = CameraMode::Fixed;
+  std::vector<int32_t>& vars = engine.script.TarskVariables;
+  const int32_t width = engine.room.width_strips * kStripWidth;
+  vars[kRoomWidth] = width;
+  vars[kRoomHeight] = engine.room.height;
+  vars[kCameraMaxX] = width - kHalfViewWidth;
+  vars[kCameraMinX] = kHalfViewWidth;
+  engine.screens.strip_usage.fill(0);
+}
+
+}  // namespace
+
+void EnterRoom(Engine& engine, int32_t room) {
+  engine.store.hooks.current_room = [&engine] { return engine.room.number; };
+  LeaveCurrentRoom(engine, room);
+
+  std::vector<int32_t>& vars = engine.script.TarskVariables;
   vars[kCurrentRoom] = room;
   AgeAllGlobs(engine.store);
   engine.room.number = room;
@@ -184,17 +206,7 @@ void EnterRoom(Engine& engine, int32_t room) {
   LoadGlob(engine, kTypeRoomImage, room);
   LoadGlob(engine, kTypeRoom, room);
   RoomSetup(engine);
-
-  CameraState& camera = engine.camera;
-  camera.x = kHalfViewWidth;
-  camera.target_x = kHalfViewWidth;
-  camera.mode = CameraMode::Fixed;
-  const int32_t width = engine.room.width_strips * kStripWidth;
-  vars[kRoomWidth] = width;
-  vars[kRoomHeight] = engine.room.height;
-  vars[kCameraMaxX] = width - kHalfViewWidth;
-  vars[kCameraMinX] = kHalfViewWidth;
-  engine.screens.strip_usage.fill(0);
+  PutCameraAtRoomStart(engine);
 
   engine.room.player_placed = false;
   RunEntryCode(engine);

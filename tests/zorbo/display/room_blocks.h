@@ -18,12 +18,12 @@ struct RoomSpec {
   int32_t width = 640;
   int32_t height = 480;
   int32_t header_width = -1;  // the width RMHD gives, when it differs from the picture's
-  std::string exit_code;   // assembly text of EXCD; empty: no exit code
-  std::string entry_code;  // of ENCD
-  std::map<int32_t, std::string> local_scripts;  // LSCR blocks by script number (bytes 0..255)
-  rktool::Bytes boxes;       // BOXD payload; empty: no BOXD
-  rktool::Bytes box_matrix;  // BOXM payload
-  std::optional<uint8_t> transparent;  // TRNS
+  std::string exit_code{};   // assembly text of EXCD; empty: no exit code
+  std::string entry_code{};  // of ENCD
+  std::map<int32_t, std::string> local_scripts{};  // LSCR blocks by script number (bytes 0..255)
+  rktool::Bytes boxes{};       // BOXD payload; empty: no BOXD
+  rktool::Bytes box_matrix{};  // BOXM payload
+  std::optional<uint8_t> transparent{};  // TRNS
   bool palettes = true;      // PALS with one palette
   int32_t zplanes = 0;
   bool image = true;         // IM00 in the room image
