@@ -39,6 +39,7 @@ constexpr const char* kUsage =
     "  zplane FILE.png        z-planes 1 to 3: masks of the picture's size, index 0 = behind\n"
     "  transparent N          the transparent colour (0-255)\n"
     "  entry FILE.rks | exit FILE.rks | local FILE.rks   entry and exit code, local scripts\n"
+    "  storage strips|bitmap  8-pixel strips (default) or one BMAP picture (640 wide rooms)\n"
     "  view-height N          the room view's height (default 480); the picture is at least as high\n";
 
 bool PlainName(const std::string& name) {

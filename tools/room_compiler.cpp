@@ -18,6 +18,7 @@ namespace rktool {
 namespace {
 
 constexpr uint64_t kLargestSource = 16u << 20;
+constexpr int32_t kScreenWidth = 640;
 constexpr int32_t kScreenHeight = 480;
 constexpr size_t kMostZPlanes = 3;
 
@@ -32,6 +33,7 @@ struct RoomParts {
   std::optional<Bytes> exit;
   std::vector<Bytes> locals;
   int32_t view_height = kScreenHeight;
+  bool bitmap = false;
 };
 
 std::string BlockIdOf(const Bytes& block) { return std::string(block.begin(), block.begin() + 4); }
@@ -82,6 +84,11 @@ class Compiler {
     if (keyword == "entry") return Code(parts_.entry, value, "ENCD", ".entry");
     if (keyword == "exit") return Code(parts_.exit, value, "EXCD", ".exit");
     if (keyword == "local") return Local(value);
+    if (keyword == "storage") {
+      if (value != "strips" && value != "bitmap") Fail("storage is 'strips' or 'bitmap', not '" + value + "'");
+      parts_.bitmap = value == "bitmap";
+      return;
+    }
     if (keyword == "view-height") {
       parts_.view_height = Number(value, 1, kScreenHeight);
       return;
@@ -138,6 +145,9 @@ class Compiler {
 
   void CheckSizes() const {
     const IndexedPicture& picture = parts_.picture->picture;
+    if (parts_.bitmap && picture.width != kScreenWidth) {
+      Fail(parts_.picture_line, "a picture stored as a bitmap is 640 pixels wide, not " + std::to_string(picture.width));
+    }
     if (picture.height < parts_.view_height) {
       Fail(parts_.picture_line, "the picture is " + std::to_string(picture.height) + " pixels high, less than the view height " +
                                     std::to_string(parts_.view_height));
@@ -178,7 +188,7 @@ class Compiler {
     std::vector<PlaneMask> masks;
     for (const auto& zplane : parts_.zplanes) masks.push_back(zplane.second.pixels);
     try {
-      return BuildRoomImage(parts_.picture->picture, masks);
+      return BuildRoomImage(parts_.picture->picture, masks, RoomImageOptions{parts_.bitmap});
     } catch (const std::invalid_argument& error) {
       // A z-plane too busy for its block's 16-bit offsets is that z-plane's line's fault.
       for (size_t i = 0; i < masks.size(); ++i) {

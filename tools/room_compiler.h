@@ -16,6 +16,9 @@
 //   exit FILE.rks        the exit code: a source with the .exit directive (EXCD)
 //   local FILE.rks       a local script: a source with .local N (LSCR, N from 200 to 255, each
 //                        number once); any number of them
+//   storage KIND         how the picture is stored: strips (the default: 8-pixel strips, each in
+//                        its smallest codec) or bitmap (one whole-screen BMAP picture, for rooms
+//                        640 pixels wide that do not scroll)
 //   view-height N        the height of the room view the game uses (1 to 480, default 480: the
 //                        whole screen); the picture must be at least this tall
 //

@@ -124,12 +124,16 @@ std::vector<std::pair<std::string, Bytes>> Children(const Bytes& block) {
 TEST_F(RoomCompilerTest, PackThenDumpPngGivesBackThePictureItsPaletteAndTheZPlanes) {
   const IndexedImage picture = RandomImage(1288, 480, 37, 7);
   const IndexedImage narrow = RandomImage(24, 480, 256, 8);
+  const IndexedImage screen = RandomImage(640, 480, 200, 9);
   WritePng("art/field.png", picture);
   WritePng("art/field-front.png", MaskImage(1288, 480));
   WritePng("art/shed.png", narrow);
+  WritePng("art/hall.png", screen);
   dir_.Write("rooms/field.room", "picture ../art/field.png\nzplane ../art/field-front.png\ntransparent 3\n");
   dir_.Write("rooms/shed.room", "picture ../art/shed.png\n");
-  dir_.Write("game.rkm", "game PARK\nroom 3 FIELD\n  compile rooms/field.room\nroom 7 SHED\n  compile rooms/shed.room\n");
+  dir_.Write("rooms/hall.room", "picture ../art/hall.png\nstorage bitmap\n");
+  dir_.Write("game.rkm", "game PARK\nroom 3 FIELD\n  compile rooms/field.room\nroom 7 SHED\n  compile rooms/shed.room\n"
+                         "room 9 HALL\n  compile rooms/hall.room\n");
   const std::string out = (dir_.path() / "out").string();
   ASSERT_EQ(RunRktool({"pack", (dir_.path() / "game.rkm").string(), out}), 0);
   ASSERT_EQ(RunRktool({"dump", "--png", out + "/PARK.RK1", out + "/png"}), 0);
@@ -143,6 +147,7 @@ TEST_F(RoomCompilerTest, PackThenDumpPngGivesBackThePictureItsPaletteAndTheZPlan
   EXPECT_EQ(shed.picture.pixels, narrow.picture.pixels);
   EXPECT_EQ(shed.palette, narrow.palette);
   EXPECT_FALSE(std::filesystem::exists(out + "/png/room-007-zplane-1.png"));
+  EXPECT_EQ(rktool::ReadIndexedImage(out + "/png/room-009.png").picture.pixels, screen.picture.pixels);
 }
 
 TEST_F(RoomCompilerTest, DescriptionMakesTheRoomBlocksAndTheImage) {
@@ -186,6 +191,10 @@ TEST_F(RoomCompilerTest, DescriptionMakesTheRoomBlocksAndTheImage) {
   }
   const std::vector<rktool::PlaneMask> masks = {MaskImage(16, 200).picture.pixels};
   EXPECT_EQ(room.image, rktool::BuildRoomImage(picture.picture, masks));
+
+  const IndexedImage hall = RandomImage(640, 480, 9, 5);
+  WritePng("hall.png", hall);
+  EXPECT_EQ(Compile("picture hall.png\nstorage bitmap\n").image, rktool::BuildRoomImage(hall.picture, {}, {true}));
 }
 
 TEST_F(RoomCompilerTest, ErrorsNameTheDescriptionAndLine) {
@@ -222,6 +231,8 @@ TEST_F(RoomCompilerTest, ErrorsNameTheDescriptionAndLine) {
       {"picture park.png\npicture park.png\n", "park.room:2: a second 'picture'"},
       {"picture park.png\nsky blue\n", "park.room:2: unknown statement 'sky'"},
       {"picture park.png\nentry\n", "park.room:2: usage: entry VALUE"},
+      {"picture park.png\nstorage bitmap\n", "park.room:1: a picture stored as a bitmap is 640 pixels wide, not 16"},
+      {"picture park.png\nstorage tiles\n", "park.room:2: storage is 'strips' or 'bitmap', not 'tiles'"},
       {"transparent 3\n", "park.room:1: no 'picture' line"},
   };
   for (const auto& c : cases) EXPECT_EQ(CompileError(c.description).substr(0, c.message.size()), c.message) << c.description;
