@@ -189,7 +189,6 @@ void PutCameraAtRoomStart(Engine& engine) {
 }  // namespace
 
 void EnterRoom(Engine& engine, int32_t room) {
-  engine.store.hooks.current_room = [&engine] { return engine.room.number; };
   LeaveCurrentRoom(engine, room);
 
   std::vector<int32_t>& vars = engine.script.TarskVariables;
@@ -262,6 +261,9 @@ void RoomSetup(Engine& engine) {
 
 RoomImageView CurrentRoomImage(Engine& engine) {
   const int32_t number = engine.room.number;
+  // Room images are never in use, so the heap may have purged the current one since the room was
+  // entered: it is read again rather than leaving the view without a background.
+  if (GetGlobAddr(engine, kTypeRoomImage, number) == nullptr) LoadGlob(engine, kTypeRoomImage, number);
   const uint8_t* image = GetGlobAddr(engine, kTypeRoomImage, number);
   if (image == nullptr) ReportError("Unable to find room image in room?");
   const int64_t heap_size = GetGlobHeapSize(engine, kTypeRoomImage, number);
@@ -272,6 +274,18 @@ RoomImageView CurrentRoomImage(Engine& engine) {
   return RoomImageView{{image, size}, engine.room.width_strips, number};
 }
 
-void ResetRoom(Engine& engine) { engine.room = RoomState{}; }
+void ResetRoom(Engine& engine) {
+  engine.room = RoomState{};
+  StoreHooks& hooks = engine.store.hooks;
+  hooks.current_room = [&engine] { return engine.room.number; };
+  // Costumes, sounds and spool buffers join when their subsystems exist.
+  hooks.in_use = [&engine](int32_t type, int32_t number) {
+    switch (type) {
+      case kTypeRoom: return number != 0 && number == engine.room.number;
+      case kTypeScript: return IsScriptInSlots(engine, number);
+      default: return false;
+    }
+  };
+}
 
 }  // namespace zorbo

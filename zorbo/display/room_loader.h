@@ -31,7 +31,8 @@ void RoomSetup(Engine& engine);
 // The current room's image glob as the background redraw reads it.
 RoomImageView CurrentRoomImage(Engine& engine);
 
-// Engine reset: no current room, no exit or entry code, no objects.
+// Engine reset: no current room, no exit or entry code, no objects. The store learns from here which
+// room is current and which of its globs are in use, so that purging spares them.
 void ResetRoom(Engine& engine);
 
 }  // namespace zorbo

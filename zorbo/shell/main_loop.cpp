@@ -235,6 +235,7 @@ bool EngineStartup(Engine& engine) {
   StartTimeBase(engine);
   StoreInitMemory(engine);
   StoreInitResourceTables(engine);
+  InitDisplay(engine);
   InitCursors(engine);
   engine.input.key_count = 0;
   return StoreInitFiles(engine);

@@ -196,6 +196,24 @@ TEST(RoomSetup, CopiesWalkBoxesWhenAllocatingMovesTheRoom) {
   EXPECT_EQ(zorbo::GetGlobAddr(e, zorbo::kTypeBoxes, 2), nullptr);
 }
 
+// Purging spares the current room and the scripts in slots; the room image is never in use, so a
+// purged one is read again when the background is drawn.
+TEST(EnterRoom, CurrentRoomIsInUseAndAPurgedImageComesBack) {
+  RoomFixture f({RoomSpec{.number = 1}, RoomSpec{.number = 2}}, {{20, "push-byte 60\n delay\n end-script\n"}});
+  zorbo::Engine& e = f.engine();
+  zorbo::EnterRoom(e, 2);
+  zorbo::EnterRoom(e, 1);
+  f.Start(20);
+  EXPECT_TRUE(zorbo::IsGlobInUse(e, zorbo::kTypeRoom, 1));
+  EXPECT_FALSE(zorbo::IsGlobInUse(e, zorbo::kTypeRoom, 2));
+  EXPECT_TRUE(zorbo::IsGlobInUse(e, zorbo::kTypeScript, 20));
+
+  zorbo::FreeGlob(e, zorbo::kTypeRoomImage, 1);
+  const zorbo::RoomImageView view = zorbo::CurrentRoomImage(e);
+  EXPECT_EQ(view.room_image.data(), zorbo::GetGlobAddr(e, zorbo::kTypeRoomImage, 1));
+  EXPECT_GT(view.room_image.size(), 8u);
+}
+
 TEST(RoomSetup, DamagedRoomsAreFatal) {
   struct Case {
     RoomSpec room;
