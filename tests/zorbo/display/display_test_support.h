@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/fatal_message.h"
 #include "zorbo/shell/errors.h"
 
 namespace display_test {
@@ -61,15 +62,6 @@ inline std::vector<uint8_t> RandomArt(std::mt19937& random, size_t count, int bi
   return pixels;
 }
 
-// The message of the fatal error that the call raises, or "" when it raises none.
-template <typename Call>
-std::string FatalMessage(Call call) {
-  try {
-    call();
-  } catch (const zorbo::FatalError& error) {
-    return error.what();
-  }
-  return "";
-}
+using test_support::FatalMessage;
 
 }  // namespace display_test

@@ -27,15 +27,4 @@ class RoomFixture {
   store_test::StoreFixture store_;
 };
 
-// Runs f and returns the fatal error's message, or "" when there was none.
-template <typename F>
-std::string FatalOf(F f) {
-  try {
-    f();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
-
 }  // namespace room_test

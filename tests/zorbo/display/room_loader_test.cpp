@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/fatal_message.h"
 #include "tests/zorbo/display/room_fixture.h"
 #include "tools/block_writer.h"
 #include "zorbo/engine.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-using room_test::FatalOf;
+using test_support::FatalMessage;
 using room_test::RoomFixture;
 using room_test::RoomSpec;
 
@@ -127,7 +128,7 @@ TEST(EnterRoom, StopsTheRoomsScriptsButNotTheCallingGlobalScript) {
   {
     RoomFixture f({first, RoomSpec{.number = 2}});
     zorbo::EnterRoom(f.engine(), 1);
-    EXPECT_EQ(FatalOf([&] { f.Start(202); }), "Script 202 stopped with active cutscene/override in exit");
+    EXPECT_EQ(FatalMessage([&] { f.Start(202); }), "Script 202 stopped with active cutscene/override in exit");
   }
 }
 
@@ -228,7 +229,7 @@ TEST(RoomSetup, DamagedRoomsAreFatal) {
   };
   for (const Case& c : cases) {
     RoomFixture f({c.room});
-    EXPECT_EQ(FatalOf([&] { zorbo::EnterRoom(f.engine(), 1); }), c.message);
+    EXPECT_EQ(FatalMessage([&] { zorbo::EnterRoom(f.engine(), 1); }), c.message);
   }
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 std::string FatalOfScript(const std::string& code) {
   ScriptFixture f({{{1, code + "\n end-script\n"}}});
-  return ScriptFixture::FatalOf([&] { f.Start(1); });
+  return test_support::FatalMessage([&] { f.Start(1); });
 }
 
 TEST(Arrays, DimMakesSizePlusOneElementsAndBitArraysAreBytes) {
@@ -68,7 +68,7 @@ TEST(Arrays, BoundsAndReferenceErrors) {
   };
   for (const auto& [code, message] : cases) EXPECT_EQ(FatalOfScript(code), message) << code;
   ScriptFixture f({{{1, "loop:\n push-byte 1\n dim byte L0\n push-byte 0\n write-var L0\n jump loop\n"}}});
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { f.Start(1); }), "Out of array pointers");
+  EXPECT_EQ(test_support::FatalMessage([&] { f.Start(1); }), "Out of array pointers");
 }
 
 TEST(Arrays, RedimKeepsTheBytesAndNeedsTheSameSize) {
@@ -89,7 +89,7 @@ TEST(Arrays, RedimKeepsTheBytesAndNeedsTheSameSize) {
   redim byte G150
   end-script
 )"}}});
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { f.Start(1); }), "array 1 redim mismatch from 40 to 41");
+  EXPECT_EQ(test_support::FatalMessage([&] { f.Start(1); }), "array 1 redim mismatch from 40 to 41");
   EXPECT_EQ(f.G(151), 3);
 }
 

@@ -45,7 +45,7 @@ TEST(Instructions, ArithmeticAndComparisonsWrapAt32Bits) {
 
 TEST(Instructions, DivisionByZeroIsFatal) {
   ScriptFixture f({{{1, "push-byte 1\n push-byte 0\n div\n"}}});
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { f.Start(1); }), "Divide by zero");
+  EXPECT_EQ(test_support::FatalMessage([&] { f.Start(1); }), "Divide by zero");
 }
 
 TEST(Instructions, UnaryAndLists) {
@@ -69,7 +69,7 @@ TEST(Instructions, UnaryAndLists) {
     EXPECT_EQ(f.engine().script.stack_top, 0) << code;
   }
   ScriptFixture f({{{1, "push-byte 3\n push-byte 10\n push-byte 20\n push-byte 2\n pick\n"}}});
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { f.Start(1); }), "pick out of range");
+  EXPECT_EQ(test_support::FatalMessage([&] { f.Start(1); }), "pick out of range");
 }
 
 TEST(Instructions, JumpsByOffsetsFromTheirEnd) {
@@ -140,7 +140,7 @@ TEST(Instructions, VariableRangesAreFatal) {
   };
   for (const auto& [code, message] : cases) {
     ScriptFixture f({{{1, std::string(code) + "\n end-script\n"}}});
-    EXPECT_EQ(ScriptFixture::FatalOf([&] { f.Start(1); }), message) << code;
+    EXPECT_EQ(test_support::FatalMessage([&] { f.Start(1); }), message) << code;
   }
   ScriptFixture f({{{1, "push-var V0x3000\n write-var G150\n push-byte 4\n write-var V0x1005\n end-script\n"}}});
   f.Start(1);
@@ -150,13 +150,13 @@ TEST(Instructions, VariableRangesAreFatal) {
 TEST(Instructions, EvaluationAndStringStacksAreBoundedAtBothEnds) {
   ScriptFixture f({{{1, "loop:\n push-byte 1\n jump loop\n"}, {2, "pop\n"},
                     {3, "loop:\n push-string \"0123456789\"\n jump loop\n"}, {4, "push-word -1\n trace\n"}}});
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { f.Start(1); }), "Stack overflow: more than 50 values");
+  EXPECT_EQ(test_support::FatalMessage([&] { f.Start(1); }), "Stack overflow: more than 50 values");
   f.engine().script.stack_top = 0;
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { f.Start(2); }), "Stack underflow: pop of an empty stack");
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { f.Start(3); }), "String stack overflow");
+  EXPECT_EQ(test_support::FatalMessage([&] { f.Start(2); }), "Stack underflow: pop of an empty stack");
+  EXPECT_EQ(test_support::FatalMessage([&] { f.Start(3); }), "String stack overflow");
   zorbo::ResetStringStack(f.engine().script);
   f.engine().script.stack_top = 0;
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { f.Start(4); }), "String stack underflow");
+  EXPECT_EQ(test_support::FatalMessage([&] { f.Start(4); }), "String stack underflow");
 }
 
 TEST(Instructions, StringsPopInPushOrderAndFromArrays) {
@@ -173,7 +173,7 @@ TEST(Instructions, StringsPopInPushOrderAndFromArrays) {
   zorbo::Push(e, -1);
   EXPECT_EQ(zorbo::PopString(e, 100), "second");
   zorbo::Push(e, -1);
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { zorbo::PopString(e, 5); }), "String too long to pop");
+  EXPECT_EQ(test_support::FatalMessage([&] { zorbo::PopString(e, 5); }), "String too long to pop");
   zorbo::Push(e, -1);
   EXPECT_EQ(zorbo::PopString(e, 100), "first");
   EXPECT_EQ(e.script.string_top, 1);
@@ -193,7 +193,7 @@ TEST(Instructions, IllegalAndPendingOpcodesAndCodeOverrun) {
     const rktool::Bytes block = rktool::MakeBlock("SCRP", code);
     uint8_t* glob = zorbo::AllocateGlob(f.engine(), zorbo::kTypeScript, 1, static_cast<int64_t>(block.size()));
     std::copy(block.begin(), block.end(), glob);
-    EXPECT_EQ(ScriptFixture::FatalOf([&] { f.Start(1); }), message);
+    EXPECT_EQ(test_support::FatalMessage([&] { f.Start(1); }), message);
   }
 }
 
@@ -275,7 +275,7 @@ TEST(Instructions, FilesArePlainNamesInTheGameFolder) {
   EXPECT_EQ(f.G(152), 513);
   EXPECT_EQ(f.G(153), -1) << "a name with a folder is refused";
   ScriptFixture g({{{1, "push-byte 1\n close-file\n"}}});
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { g.Start(1); }), "Invalid file handle 1") << "only files the scripts opened";
+  EXPECT_EQ(test_support::FatalMessage([&] { g.Start(1); }), "Invalid file handle 1") << "only files the scripts opened";
 }
 
 TEST(Instructions, TimersHeapAndSystemCommands) {
@@ -302,7 +302,7 @@ TEST(Instructions, TimersHeapAndSystemCommands) {
   EXPECT_GT(f.G(152), 0);
   EXPECT_TRUE(f.engine().shell.RestartRequested);
   ScriptFixture g({{{1, "push-byte 1\n set-timer 5\n"}}});
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { g.Start(1); }), "TIMER command 5?\n");
+  EXPECT_EQ(test_support::FatalMessage([&] { g.Start(1); }), "TIMER command 5?\n");
 }
 
 TEST(Instructions, CursorCommandKeepsTheCursorAndInputCounts) {
@@ -324,9 +324,9 @@ TEST(Instructions, CursorCommandKeepsTheCursorAndInputCounts) {
   ASSERT_EQ(f.platform().messages.size(), 1u) << "a cursor state above 1 is a warning";
   EXPECT_NE(f.platform().messages[0].find("Cursor state greater than 1 in script 1"), std::string::npos);
   ScriptFixture g({{{1, "push-word 165\n cursor-command cursor-image\n"}}});
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { g.Start(1); }), "Invalid cursor resource ID 165 (min 101, max 164)");
+  EXPECT_EQ(test_support::FatalMessage([&] { g.Start(1); }), "Invalid cursor resource ID 165 (min 101, max 164)");
   ScriptFixture h({{{1, "push-byte 1\n cursor-command charset\n"}}});
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { h.Start(1); }), "Illegal subopcode 107,156") << "charsets come later";
+  EXPECT_EQ(test_support::FatalMessage([&] { h.Start(1); }), "Illegal subopcode 107,156") << "charsets come later";
 }
 
 TEST(Instructions, ResourceCommandsLoadLockAndFreeGlobs) {
@@ -358,7 +358,7 @@ TEST(Instructions, ResourceCommandsLoadLockAndFreeGlobs) {
   EXPECT_EQ(f.G(150), 100);
   EXPECT_EQ(f.G(151), -1);
   ScriptFixture g({{{1, "push-byte 1\n get-resource-state 7\n"}}});
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { g.Start(1); }), "Illegal subopcode 242,7");
+  EXPECT_EQ(test_support::FatalMessage([&] { g.Start(1); }), "Illegal subopcode 242,7");
 }
 
 }  // namespace

@@ -7,13 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/fatal_message.h"
 #include "tests/zorbo/display/room_fixture.h"
 #include "zorbo/display/room_loader.h"
 #include "zorbo/engine.h"
 
 namespace {
 
-using room_test::FatalOf;
+using test_support::FatalMessage;
 using room_test::RoomFixture;
 using room_test::RoomSpec;
 
@@ -132,7 +133,7 @@ TEST(RoomInstructions, OutOfRangeValuesAndMissingSubsAreFatal) {
   };
   for (const Case& c : cases) {
     const auto f = MakeFixture(c.code);
-    EXPECT_EQ(FatalOf([&] { f->Start(1); }), c.message) << c.code;
+    EXPECT_EQ(FatalMessage([&] { f->Start(1); }), c.message) << c.code;
   }
 }
 

@@ -167,12 +167,12 @@ TEST(Scheduler, StackBoundsOfCutscenesNestingAndSentences) {
   ScriptFixture f({{{1, "loop:\n push-byte 0\n cutscene-begin\n jump loop\n"},
                     {2, "push-byte 2\n push-byte 0\n start-script 195\n"},
                     {3, "push-byte 1\n end-script\n"}}});
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { f.Start(1); }), "Cutscene stack overflow");
+  EXPECT_EQ(test_support::FatalMessage([&] { f.Start(1); }), "Cutscene stack overflow");
   ScriptFixture g({{{2, "push-byte 2\n push-byte 0\n start-script 195\n"}}});
-  EXPECT_EQ(ScriptFixture::FatalOf([&] { g.Start(2); }), "Too many nested scripts");
+  EXPECT_EQ(test_support::FatalMessage([&] { g.Start(2); }), "Too many nested scripts");
   ScriptFixture h({{{3, "end-script\n"}}});
   for (int i = 0; i < zorbo::kSentenceCount; ++i) zorbo::QueueSentence(h.engine(), 1, 2, 3);
-  EXPECT_NE(ScriptFixture::FatalOf([&] { zorbo::QueueSentence(h.engine(), 1, 2, 3); }).find("Sentence stack overflow"),
+  EXPECT_NE(test_support::FatalMessage([&] { zorbo::QueueSentence(h.engine(), 1, 2, 3); }).find("Sentence stack overflow"),
             std::string::npos);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fatal_message.h"
 #include "tests/zorbo/store/store_fixture.h"
 
 namespace script_test {
@@ -32,16 +33,6 @@ class ScriptFixture {
   // One frame's script work: delays counted down by jiffies, then every script, input, sentence.
   void Frame(int32_t jiffies = 1);
   const zorbo::ScriptSlot* SlotOf(int32_t number);
-  // Runs f and returns the fatal error's message, or "" when there was none.
-  template <typename F>
-  static std::string FatalOf(F f) {
-    try {
-      f();
-    } catch (const std::exception& error) {
-      return error.what();
-    }
-    return "";
-  }
 
  private:
   store_test::StoreFixture store_;
