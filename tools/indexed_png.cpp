@@ -1,11 +1,11 @@
-// The kit's indexed PNG files, read and written through the interpreter's PNG codec.
+// The kit's indexed PNG files, read and written through the common PNG codec.
 #include "tools/indexed_png.h"
 
 #include <string>
 #include <string_view>
 
 #include "common/atomic_file.h"
-#include "zorbo/platform/png_io.h"
+#include "common/indexed_png.h"
 
 namespace rktool {
 namespace {
@@ -16,13 +16,10 @@ constexpr uint64_t kLargestFile = 64u << 20;
 
 IndexedImage DecodeIndexedImage(std::span<const uint8_t> bytes) {
   std::string error;
-  std::optional<zorbo::IndexedPng> png = zorbo::DecodeIndexedPng(bytes, kLargestImageWidth, kLargestImageHeight, error);
+  std::optional<common::IndexedImage> png =
+      common::DecodeIndexedPng(bytes, kLargestImageWidth, kLargestImageHeight, error);
   if (!png) throw PngError(error);
-  IndexedImage image;
-  image.picture = IndexedPicture{png->width, png->height, std::move(png->pixels)};
-  image.palette.reserve(png->palette.size());
-  for (const zorbo::Rgb& colour : png->palette) image.palette.push_back({colour.r, colour.g, colour.b});
-  return image;
+  return IndexedImage{IndexedPicture{png->width, png->height, std::move(png->pixels)}, std::move(png->palette)};
 }
 
 IndexedImage ReadIndexedImage(const std::filesystem::path& file) {
@@ -36,11 +33,9 @@ IndexedImage ReadIndexedImage(const std::filesystem::path& file) {
 }
 
 Bytes EncodeIndexedImage(const IndexedImage& image) {
-  zorbo::IndexedPng png{image.picture.width, image.picture.height, image.picture.pixels, {}};
-  png.palette.reserve(image.palette.size());
-  for (const PaletteEntry& entry : image.palette) png.palette.push_back({entry[0], entry[1], entry[2]});
+  const common::IndexedImage png{image.picture.width, image.picture.height, image.picture.pixels, image.palette};
   std::string error;
-  Bytes bytes = zorbo::EncodeIndexedPng(png, error);
+  Bytes bytes = common::EncodeIndexedPng(png, error);
   if (bytes.empty()) throw PngError(error);
   return bytes;
 }
