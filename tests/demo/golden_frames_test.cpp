@@ -3,19 +3,15 @@
 // Every golden picture in the folder is one case; update-goldens regenerates them.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "zorbo/platform/png_io.h"
-
-extern char** environ;
 
 namespace {
 
@@ -24,17 +20,6 @@ namespace fs = std::filesystem;
 // The test program lives in <build>/tests, the programs in <build>/bin, the game in <build>/demo.
 fs::path BuildDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
 fs::path GoldenDir() { return test_support::SourceDir() / "tests" / "demo" / "golden"; }
-
-int RunProgram(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The frame count of golden/frame-NNNN.png.
 std::optional<int> FrameOf(const fs::path& golden) {
@@ -73,11 +58,12 @@ TEST(DemoGoldenFrames, HeadlessRunWithTheFixedInputMatchesEveryGoldenFrame) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     test_support::TempDir dir;
     const fs::path shot = dir.path() / "shot.png";
-    ASSERT_EQ(RunProgram({(BuildDir() / "bin" / "zorbo").string(), "--headless", "--root", (dir.path() / "root").string(),
-                   "--frames", std::to_string(frame), "--screenshot", shot.string(), "--events",
-                   (test_support::SourceDir() / "tests" / "demo" / "input.events").string(),
-                   (BuildDir() / "demo" / "TUMBLE").string()}),
-              0);
+    const std::vector<std::string> arguments = {
+        "--headless", "--root", (dir.path() / "root").string(), "--frames", std::to_string(frame),
+        "--screenshot", shot.string(), "--events",
+        (test_support::SourceDir() / "tests" / "demo" / "input.events").string(),
+        (BuildDir() / "demo" / "TUMBLE").string()};
+    ASSERT_EQ(test_support::RunProgram(BuildDir() / "bin" / "zorbo", arguments).status, 0);
     std::string error;
     const auto got = zorbo::ReadIndexedPng(shot, error);
     ASSERT_TRUE(got) << error;

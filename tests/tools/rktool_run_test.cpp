@@ -1,58 +1,20 @@
 // rktool as a program: pack a small game from a manifest, then dump what it wrote.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tools/block_writer.h"
 
-extern char** environ;
-
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
+using RunResult = test_support::ProgramResult;
 
-// The test programs live in <build>/tests and the programs in <build>/bin.
-std::filesystem::path RktoolPath() {
-  const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "rktool";
-  return std::filesystem::exists(beside) ? beside : test_support::BinDir() / "rktool";
-}
-
-// Runs rktool with an argument vector (no shell) and collects its standard output.
 RunResult RunRktool(const std::vector<std::string>& arguments) {
-  const std::string program = RktoolPath().string();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_ends[1]);
-  RunResult result;
-  char buffer[4096];
-  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, static_cast<size_t>(got));
-  close(pipe_ends[0]);
-  if (spawned != 0) return result;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return test_support::RunProgram(test_support::BuiltProgram("rktool"), arguments);
 }
 
 std::string AsText(const rktool::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }

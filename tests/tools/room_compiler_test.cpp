@@ -4,10 +4,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -16,6 +12,7 @@
 
 #include "common/byte_reader.h"
 #include "common/data_format.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tools/game_writer.h"
 #include "tools/indexed_png.h"
@@ -23,8 +20,6 @@
 #include "tools/room_image_writer.h"
 #include "tools/room_pictures.h"
 #include "tools/script_asm.h"
-
-extern char** environ;
 
 namespace {
 
@@ -35,22 +30,9 @@ using rktool::PaletteEntry;
 
 std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-std::filesystem::path RktoolPath() {
-  const auto beside = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "rktool";
-  return std::filesystem::exists(beside) ? beside : test_support::BinDir() / "rktool";
-}
-
 // Runs rktool with an argument vector (no shell); its exit status.
 int RunRktool(const std::vector<std::string>& arguments) {
-  const std::string program = RktoolPath().string();
-  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test_support::RunProgram(test_support::BuiltProgram("rktool"), arguments).status;
 }
 
 // A picture of random indexes below colours, with a palette of that many distinct colours.
