@@ -1,7 +1,6 @@
-// The plain state of the display: the picture shown in the window and where the room sits on it.
+// The plain state of the display: the picture shown in the window, and the game palette.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
