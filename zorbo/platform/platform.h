@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "widgets/dialog_spec.h"
 #include "zorbo/platform/picture.h"
 
 namespace zorbo {
@@ -140,6 +141,10 @@ class Platform {
   // Dialogs. They are modal: no engine frame runs while one is open.
   virtual MessageBoxAnswer ShowMessageBox(const MessageBoxSpec& spec) = 0;
   virtual ProblemDialogResult ShowProblemDialog(const ProblemDialogSpec& spec) = 0;
+  // Any other modal dialog: shown over the frozen picture (or answered from the answers file by
+  // its id and its controls' names) until one of its buttons, or a notifying control, closes it.
+  // Returns that control's result; the controls keep the values the user left them with.
+  virtual int ShowDialog(widgets::DialogSpec& dialog) = 0;
   // Opens the game's help file at a context; the platform says where it could not.
   virtual void OpenHelp(std::string_view help_file, int context) = 0;
 

@@ -27,9 +27,15 @@ const char* const kScriptedInputHelp =
     "Headless dialogs (--answers FILE): one answer per line, '<dialog> <answer>':\n"
     "  problem ok|ok+check|help       the problem dialog\n"
     "  messagebox ok|cancel|yes|no    a message box\n"
-    "Each dialog takes the next answer of its kind, or its default button when none is left;\n"
-    "dialogs print their title and text to standard error. In both files a line starting with #\n"
-    "is a comment.\n";
+    "  dialog ID BUTTON [NAME=VALUE]...\n"
+    "                                 any other dialog, by its id: the controls named NAME are set\n"
+    "                                 (check box on|off; radio group or list: the item's number\n"
+    "                                 from 0, or its text; text field: the text), then BUTTON is\n"
+    "                                 pressed; a value with blanks goes in double quotes (\"\" is a\n"
+    "                                 quote)\n"
+    "Each dialog takes the next answer of its kind (and id), or its default button when none is\n"
+    "left; dialogs print their id, title, controls and answer to standard error (a password\n"
+    "field's text as stars). In both files a line starting with # is a comment.\n";
 
 namespace {
 
@@ -340,6 +346,62 @@ std::vector<ScriptedEvent> ParseEvents(std::string_view text, std::string_view f
   return events;
 }
 
+namespace {
+
+// The words of a dialog answer: blanks separate them, and a double quote opens a stretch in which
+// blanks are kept until the closing quote ("" inside it is one quote).
+std::vector<std::string> SplitQuoted(std::string_view text, std::string_view file, int number) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i >= text.size()) break;
+    std::string word;
+    while (i < text.size() && !IsBlank(text[i])) {
+      if (text[i] != '"') {
+        word += text[i++];
+        continue;
+      }
+      ++i;
+      for (;;) {
+        if (i >= text.size()) Fail(file, number, "a quoted value is not closed");
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            word += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        word += text[i++];
+      }
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+ScriptedAnswer ParseDialogAnswer(const Line& line, std::string_view file, int number) {
+  const std::vector<std::string> words = SplitQuoted(line.text, file, number);
+  if (words.size() < 3) Fail(file, number, "expected 'dialog ID BUTTON [NAME=VALUE]...'");
+  ScriptedAnswer scripted;
+  scripted.dialog = DialogKind::Dialog;
+  scripted.line = number;
+  scripted.dialog_id = Lower(words[1]);
+  scripted.button = Lower(words[2]);
+  for (size_t i = 3; i < words.size(); ++i) {
+    const size_t equals = words[i].find('=');
+    if (equals == std::string::npos || equals == 0) {
+      Fail(file, number, "expected NAME=VALUE, not '" + words[i] + "'");
+    }
+    scripted.controls.push_back({Lower(words[i].substr(0, equals)), words[i].substr(equals + 1)});
+  }
+  return scripted;
+}
+
+}  // namespace
+
 std::vector<ScriptedAnswer> ParseAnswers(std::string_view text, std::string_view file_name) {
   static constexpr std::array<std::pair<std::string_view, ProblemAnswer>, 3> kProblem = {{
       {"ok", ProblemAnswer::Ok}, {"ok+check", ProblemAnswer::OkCheck}, {"help", ProblemAnswer::Help}}};
@@ -350,8 +412,12 @@ std::vector<ScriptedAnswer> ParseAnswers(std::string_view text, std::string_view
       {"no", MessageBoxAnswer::No}}};
   std::vector<ScriptedAnswer> answers;
   ForEachLine(text, [&](int number, const Line& line) {
-    if (line.words.size() != 2) Fail(file_name, number, "expected '<dialog> <answer>'");
     const std::string dialog = Lower(line.words[0]);
+    if (dialog == "dialog") {
+      answers.push_back(ParseDialogAnswer(line, file_name, number));
+      return;
+    }
+    if (line.words.size() != 2) Fail(file_name, number, "expected '<dialog> <answer>'");
     const std::string answer = Lower(line.words[1]);
     ScriptedAnswer scripted;
     scripted.line = number;
@@ -381,7 +447,8 @@ std::vector<ScriptedAnswer> ParseAnswers(std::string_view text, std::string_view
              "a message box answers ok, cancel, yes or no, not '" + std::string(line.words[1]) + "'");
       }
     } else {
-      Fail(file_name, number, "unknown dialog '" + std::string(line.words[0]) + "' (problem or messagebox)");
+      Fail(file_name, number,
+           "unknown dialog '" + std::string(line.words[0]) + "' (problem, messagebox or dialog)");
     }
     answers.push_back(scripted);
   });

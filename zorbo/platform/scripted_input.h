@@ -26,8 +26,15 @@
 //   problem ok|ok+check|help       the problem dialog (ok+check ticks its check box when it has one;
 //                                  help asks for help, after which the dialog is shown again)
 //   messagebox ok|cancel|yes|no    a message box
-// Each dialog takes the first unused line of its kind; with none left it takes its default (OK for
-// the problem dialog, the message box's default button). Comments and blank lines as above.
+//   dialog ID BUTTON [NAME=VALUE]...
+//                                  any other dialog, named by its id: its controls named NAME are
+//                                  set first (a check box on or off, a radio group or list the
+//                                  item's number counting from 0 or its text, a text field its
+//                                  text), then its button named BUTTON is pressed. A value with
+//                                  blanks is written in double quotes, "" standing for a quote.
+// Each dialog takes the first unused line of its kind (and id); with none left it takes its
+// default (OK for the problem dialog, the message box's default button, a dialog's default button
+// or else its cancel button). Comments and blank lines as above.
 //
 // A file that breaks these rules is refused with a PlatformError naming the file and line.
 #pragma once
@@ -63,14 +70,22 @@ struct ScriptedEvent {
   ScriptedPosition position = ScriptedPosition::None;
 };
 
-enum class DialogKind : uint8_t { Problem, MessageBox };
+enum class DialogKind : uint8_t { Problem, MessageBox, Dialog };
 enum class ProblemAnswer : uint8_t { Ok, OkCheck, Help };
+
+struct ControlAnswer {
+  std::string name;
+  std::string value;
+};
 
 struct ScriptedAnswer {
   DialogKind dialog = DialogKind::Problem;
   int line = 0;
   ProblemAnswer problem = ProblemAnswer::Ok;
   MessageBoxAnswer message_box = MessageBoxAnswer::Ok;
+  std::string dialog_id;                // DialogKind::Dialog: the dialog's id,
+  std::string button;                   // the button pressed,
+  std::vector<ControlAnswer> controls;  // and the controls set first, in order
 };
 
 // Parse the text of a file; file_name only labels the errors. Throw PlatformError.

@@ -142,6 +142,71 @@ TEST(HeadlessPlatform, OkPlusCheckWithoutCheckBoxTicksNothing) {
   EXPECT_FALSE(platform->ShowProblemDialog({ProblemKind::Disk, "Disk problem", "x", false}).check_box_ticked);
 }
 
+// A dialog of every control that takes an answer.
+widgets::DialogSpec Settings() {
+  widgets::DialogSpec dialog;
+  dialog.id = "settings";
+  dialog.title = "Settings";
+  dialog.size = {300, 200};
+  dialog.controls = {
+      widgets::MakeCheckBox("window", "&Window", false, {10, 10, 100, 22}),
+      widgets::MakeRadioGroup("card", {"&None", "&Blaster"}, 0, {10, 30, 100, 54}),
+      widgets::MakeListBox("folders", {"C:\\SAVES", "D:\\MORE"}, -1, {10, 60, 150, 100}),
+      widgets::MakeTextField("path", "", 8, {10, 110, 150, 126}),
+      widgets::MakeTextField("secret", "", 31, {10, 130, 150, 146}),
+      widgets::MakeButton("ok", "OK", 1, {10, 160, 80, 182}),
+      widgets::MakeButton("cancel", "Cancel", 2, {90, 160, 160, 182}),
+  };
+  dialog.Find("folders")->fills = "path";
+  dialog.Find("secret")->password = true;
+  dialog.Find("ok")->needs_filled = {"secret"};
+  dialog.default_button = "ok";
+  dialog.cancel_button = "cancel";
+  return dialog;
+}
+
+TEST(HeadlessPlatform, DialogsAreAnsweredByIdAndControlNames) {
+  std::ostringstream log;
+  auto platform = Make("",
+                       "dialog other ok\n"
+                       "dialog Settings OK Window=on card=blaster folders=1 secret=\"top secret\"\n"
+                       "dialog settings ok card=7\n"
+                       "dialog settings ok\n"
+                       "dialog settings cancel path=\"far too long\"\n",
+                       &log);
+  widgets::DialogSpec first = Settings();
+  EXPECT_EQ(platform->ShowDialog(first), 1);
+  EXPECT_TRUE(first.Find("window")->checked);
+  EXPECT_EQ(first.Find("card")->selected, 1);
+  EXPECT_EQ(first.Find("folders")->selected, 1);
+  EXPECT_EQ(first.Find("path")->text, "D:\\MORE");  // the list fills its field
+  EXPECT_EQ(first.Find("secret")->text, "top secret");
+
+  // An item that does not exist, and OK while the field it needs is empty: the default answer
+  // (OK cannot be pressed, so Cancel) with the values unchanged.
+  for (int i = 0; i < 2; ++i) {
+    widgets::DialogSpec misfit = Settings();
+    EXPECT_EQ(platform->ShowDialog(misfit), 2);
+    EXPECT_EQ(misfit.Find("card")->selected, 0);
+  }
+  widgets::DialogSpec cut = Settings();
+  EXPECT_EQ(platform->ShowDialog(cut), 2);
+  EXPECT_EQ(cut.Find("path")->text, "far too ");  // typing stops at the field's length
+  widgets::DialogSpec unanswered = Settings();
+  unanswered.Find("secret")->text = "x";
+  EXPECT_EQ(platform->ShowDialog(unanswered), 1);  // none left: the default button
+
+  const std::string text = log.str();
+  EXPECT_NE(text.find("[dialog] settings \"Settings\": window=on card=1 folders=1 path=D:\\MORE "
+                      "secret=********** -> ok\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("top secret"), std::string::npos);
+  EXPECT_NE(text.find("(answer of line 3 does not fit: 'card' has no item '7'; default taken)"), std::string::npos);
+  EXPECT_NE(text.find("(answer of line 4 does not fit: button 'ok' cannot be pressed; default taken)"),
+            std::string::npos);
+}
+
 TEST(HeadlessPlatform, PresentKeepsOnlyDirtyRectanglesAndTheNewPalette) {
   auto platform = Make("");
   auto picture = std::make_unique<Picture>();

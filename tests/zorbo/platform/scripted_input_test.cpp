@@ -160,6 +160,39 @@ TEST(ScriptedAnswers, AnswersAndErrors) {
   }
 }
 
+TEST(ScriptedAnswers, DialogAnswersWithQuotedValues) {
+  const auto answers =
+      ParseAnswers("dialog Options OK Window=on path=\"C:\\My Saves\" say=\"a \"\"quote\"\"\" empty=\"\"\n", "a");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].dialog, DialogKind::Dialog);
+  EXPECT_EQ(answers[0].dialog_id, "options");
+  EXPECT_EQ(answers[0].button, "ok");
+  ASSERT_EQ(answers[0].controls.size(), 4u);
+  EXPECT_EQ(answers[0].controls[0].name, "window");
+  EXPECT_EQ(answers[0].controls[0].value, "on");
+  EXPECT_EQ(answers[0].controls[1].value, "C:\\My Saves");
+  EXPECT_EQ(answers[0].controls[2].value, "a \"quote\"");
+  EXPECT_EQ(answers[0].controls[3].value, "");
+
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"dialog options", "a:1: expected 'dialog ID BUTTON [NAME=VALUE]...'"},
+      {"dialog options ok window", "expected NAME=VALUE, not 'window'"},
+      {"dialog options ok =on", "expected NAME=VALUE, not '=on'"},
+      {"dialog options ok path=\"open", "a quoted value is not closed"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseAnswers(c.text, "a");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const PlatformError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << c.text << " gave: " << error.what();
+    }
+  }
+}
+
 TEST(ScriptedFiles, LoadReadsTheFileAndNamesItInErrors) {
   test_support::TempDir dir;
   const auto events = dir.Write("events.txt", "0 move 1 1\n1 bogus\n");

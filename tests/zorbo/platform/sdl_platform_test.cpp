@@ -120,6 +120,21 @@ TEST_F(SdlPlatformTest, DialogsRunModallyOnTheirOwnInput) {
   PushKey(SDLK_TAB);
   PushKey(SDLK_SPACE);
   EXPECT_TRUE(platform_->ShowProblemDialog({ProblemKind::Disk, "Disk problem", "x", false}).help_requested);
+
+  // A text typed in UTF-8 arrives in Latin-1; the dialog hands back the field as edited.
+  widgets::DialogSpec input;
+  input.id = "input";
+  input.size = {200, 60};
+  input.controls = {widgets::MakeTextField("text", "", 20, {10, 10, 190, 26}),
+                    widgets::MakeButton("ok", "OK", 7, {10, 32, 80, 54})};
+  input.default_button = "ok";
+  input.focus = "text";
+  PushText("hi \xC3\xA9!");
+  PushKey(SDLK_BACKSPACE);
+  PushKey(SDLK_SPACE);  // the key that comes with the text: no second blank
+  PushKey(SDLK_RETURN);
+  EXPECT_EQ(platform_->ShowDialog(input), 7);
+  EXPECT_EQ(input.Find("text")->text, "hi \xE9");
   EXPECT_TRUE(Drain().empty());  // the dialogs took their input; none reaches the game
 }
 

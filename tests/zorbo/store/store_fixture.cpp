@@ -21,6 +21,11 @@ zorbo::ProblemDialogResult RecordingPlatform::ShowProblemDialog(const zorbo::Pro
   return {};
 }
 
+int RecordingPlatform::ShowDialog(widgets::DialogSpec& dialog) {
+  dialogs.push_back(dialog.id);
+  return widgets::UnattendedResult(dialog);
+}
+
 namespace {
 
 zorbo::EngineConfig Config(bool headless) {

@@ -31,10 +31,13 @@ class RecordingPlatform final : public zorbo::Platform {
   void SleepMs(uint32_t ms) override { clock_ms += ms; }
   zorbo::MessageBoxAnswer ShowMessageBox(const zorbo::MessageBoxSpec& spec) override;
   zorbo::ProblemDialogResult ShowProblemDialog(const zorbo::ProblemDialogSpec& spec) override;
+  // Records the dialog's id and takes its unattended answer.
+  int ShowDialog(widgets::DialogSpec& dialog) override;
   void OpenHelp(std::string_view, int) override {}
   const zorbo::Picture& LastPicture() const override { return picture; }
 
   std::vector<std::string> messages;  // "caption: text" of every message box and problem dialog
+  std::vector<std::string> dialogs;   // the id of every other dialog
   std::vector<std::string> titles;
   std::deque<zorbo::MessageBoxAnswer> answers;
   uint64_t clock_ms = 0;

@@ -2,11 +2,14 @@
 #include "zorbo/platform/headless/headless_platform.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <iostream>
 #include <span>
 #include <string_view>
 
+#include "widgets/dialog_spec.h"
 #include "zorbo/platform/cursor_pixels.h"
 #include "zorbo/platform/pixel_convert.h"
 #include "zorbo/platform/window_layout.h"
@@ -72,6 +75,105 @@ CursorShape ShapeFromArt(std::span<const std::string_view> rows, int hot_x, int 
 int FloorDiv(int value, int divisor) {
   const int quotient = value / divisor;
   return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Names in answers files are matched without regard to case.
+widgets::Control* FindControl(widgets::DialogSpec& dialog, std::string_view name) {
+  for (widgets::Control& control : dialog.controls) {
+    if (!control.name.empty() && Lower(control.name) == name) return &control;
+  }
+  return nullptr;
+}
+
+// An item by its number from 0, or by its text (without its mnemonic mark); -1 when none fits.
+int FindItem(const widgets::Control& control, std::string_view value) {
+  int number = -1;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error == std::errc() && end == value.data() + value.size()) {
+    return number >= 0 && number < static_cast<int>(control.items.size()) ? number : -1;
+  }
+  for (size_t i = 0; i < control.items.size(); ++i) {
+    std::string item = control.items[i];
+    std::erase(item, '&');
+    if (Lower(item) == Lower(value)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Sets one control as an answer says; the reason when the answer does not fit the dialog.
+std::optional<std::string> ApplyControlAnswer(widgets::DialogSpec& dialog, const ControlAnswer& answer) {
+  widgets::Control* control = FindControl(dialog, answer.name);
+  if (control == nullptr) return "the dialog has no control '" + answer.name + "'";
+  if (!control->enabled) return "control '" + answer.name + "' is disabled";
+  switch (control->kind) {
+    case widgets::ControlKind::CheckBox: {
+      const std::string value = Lower(answer.value);
+      if (value != "on" && value != "off") return "check box '" + answer.name + "' takes on or off";
+      control->checked = value == "on";
+      return std::nullopt;
+    }
+    case widgets::ControlKind::RadioGroup:
+    case widgets::ControlKind::ListBox: {
+      const int item = FindItem(*control, answer.value);
+      if (item < 0) return "'" + answer.name + "' has no item '" + answer.value + "'";
+      control->selected = item;
+      widgets::Control* field = dialog.Find(control->fills);
+      if (field != nullptr && field->kind == widgets::ControlKind::TextField) {
+        field->text = control->items[static_cast<size_t>(item)].substr(0, field->max_length);
+      }
+      return std::nullopt;
+    }
+    case widgets::ControlKind::TextField:
+      // Typing stops at the field's length.
+      control->text = answer.value.substr(0, control->max_length);
+      return std::nullopt;
+    default:
+      return "control '" + answer.name + "' takes no value";
+  }
+}
+
+std::string QuotedValue(const std::string& value) {
+  if (!value.empty() && value.find_first_of(" \t\"") == std::string::npos) return value;
+  std::string quoted = "\"";
+  for (const char c : value) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
+// The values of a dialog's named controls as an answers file would set them.
+std::string DescribeControls(const widgets::DialogSpec& dialog) {
+  std::string text;
+  for (const widgets::Control& control : dialog.controls) {
+    if (control.name.empty()) continue;
+    std::string value;
+    switch (control.kind) {
+      case widgets::ControlKind::CheckBox: value = control.checked ? "on" : "off"; break;
+      case widgets::ControlKind::RadioGroup:
+      case widgets::ControlKind::ListBox: value = std::to_string(control.selected); break;
+      case widgets::ControlKind::TextField:
+        // A password is never printed.
+        value = control.password ? std::string(control.text.size(), '*') : QuotedValue(control.text);
+        break;
+      default: continue;
+    }
+    text += " " + control.name + "=" + value;
+  }
+  return text;
+}
+
+std::string ButtonName(const widgets::DialogSpec& dialog, int result) {
+  for (const widgets::Control& control : dialog.controls) {
+    if (control.kind == widgets::ControlKind::Button && control.result == result) return control.name;
+  }
+  return std::to_string(result);
 }
 
 }  // namespace
@@ -242,9 +344,9 @@ void HeadlessPlatform::Deliver(const ScriptedEvent& scripted, Event& event) {
 
 std::ostream& HeadlessPlatform::Log() const { return dialog_log_ != nullptr ? *dialog_log_ : std::cerr; }
 
-const ScriptedAnswer* HeadlessPlatform::NextAnswer(DialogKind kind) {
+const ScriptedAnswer* HeadlessPlatform::NextAnswer(DialogKind kind, std::string_view dialog_id) {
   for (size_t i = 0; i < answers_.size(); ++i) {
-    if (!answer_used_[i] && answers_[i].dialog == kind) {
+    if (!answer_used_[i] && answers_[i].dialog == kind && answers_[i].dialog_id == dialog_id) {
       answer_used_[i] = true;
       return &answers_[i];
     }
@@ -278,6 +380,35 @@ ProblemDialogResult HeadlessPlatform::ShowProblemDialog(const ProblemDialogSpec&
   result.help_requested = answer == ProblemAnswer::Help;
   result.check_box_ticked = spec.with_check_box && answer == ProblemAnswer::OkCheck;
   result.shift_held = shift_held_;
+  return result;
+}
+
+int HeadlessPlatform::ShowDialog(widgets::DialogSpec& dialog) {
+  int result = widgets::UnattendedResult(dialog);
+  std::string note;
+  if (const ScriptedAnswer* scripted = NextAnswer(DialogKind::Dialog, Lower(dialog.id))) {
+    widgets::DialogSpec answered = dialog;
+    std::optional<std::string> misfit;
+    for (const ControlAnswer& control : scripted->controls) {
+      misfit = ApplyControlAnswer(answered, control);
+      if (misfit) break;
+    }
+    const widgets::Control* button = FindControl(answered, scripted->button);
+    if (!misfit && (button == nullptr || button->kind != widgets::ControlKind::Button)) {
+      misfit = "the dialog has no button '" + scripted->button + "'";
+    } else if (!misfit && !widgets::ButtonUsable(answered, *button)) {
+      misfit = "button '" + scripted->button + "' cannot be pressed";
+    }
+    if (misfit) {
+      note = " (answer of line " + std::to_string(scripted->line) + " does not fit: " + *misfit + "; default taken)";
+      result = widgets::UnattendedResult(dialog);
+    } else {
+      dialog = std::move(answered);
+      result = button->result;
+    }
+  }
+  Log() << "[dialog] " << dialog.id << " \"" << dialog.title << "\":" << DescribeControls(dialog) << " -> "
+        << ButtonName(dialog, result) << note << std::endl;
   return result;
 }
 

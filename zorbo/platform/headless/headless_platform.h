@@ -1,5 +1,6 @@
 // The platform without a display, for tests, benchmarks and CI: a virtual clock, input from an
 // events file, dialog answers from an answers file, and the shown picture kept for screenshots.
+// Every dialog prints what it shows and how it was answered to the dialog log.
 //
 // The clock starts at 0 and moves only when SleepMs is called or a picture is presented, so a run is
 // the same every time.
@@ -73,6 +74,7 @@ class HeadlessPlatform final : public Platform {
 
   MessageBoxAnswer ShowMessageBox(const MessageBoxSpec& spec) override;
   ProblemDialogResult ShowProblemDialog(const ProblemDialogSpec& spec) override;
+  int ShowDialog(widgets::DialogSpec& dialog) override;
   void OpenHelp(std::string_view help_file, int context) override;
   void SetCursor(const CursorShape& shape) override;
   void SetSystemCursor(SystemCursor cursor) override;
@@ -99,7 +101,7 @@ class HeadlessPlatform final : public Platform {
 
  private:
   std::ostream& Log() const;
-  const ScriptedAnswer* NextAnswer(DialogKind kind);
+  const ScriptedAnswer* NextAnswer(DialogKind kind, std::string_view dialog_id = {});
   std::optional<Event> MoveBeforePress(const ScriptedEvent& scripted);
   void Deliver(const ScriptedEvent& scripted, Event& event);
   void ComposeLastPicture();

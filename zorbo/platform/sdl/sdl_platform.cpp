@@ -13,10 +13,12 @@
 #include <deque>
 #include <vector>
 
+#include "widgets/form.h"
+#include "widgets/sdl/sdl_forms.h"
 #include "zorbo/platform/cursor_pixels.h"
 #include "zorbo/platform/pixel_convert.h"
 #include "zorbo/platform/platform_error.h"
-#include "zorbo/platform/widgets/dialog.h"
+#include "zorbo/platform/standard_dialogs.h"
 #include "zorbo/platform/window_layout.h"
 
 namespace zorbo {
@@ -61,34 +63,6 @@ std::optional<Key> ToKey(SDL_Keycode sym) {
   return std::nullopt;
 }
 
-// The Latin-1 characters of SDL's UTF-8 text; characters beyond Latin-1 are dropped.
-std::vector<int32_t> Latin1Characters(const char* text) {
-  std::vector<int32_t> codes;
-  for (size_t i = 0; text[i] != '\0';) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = 1;
-    if (lead >= 0xF0) {
-      length = 4;
-    } else if (lead >= 0xE0) {
-      length = 3;
-    } else if (lead >= 0xC0) {
-      length = 2;
-    }
-    int32_t code = lead;
-    if (length == 2) {
-      const auto next = static_cast<unsigned char>(text[i + 1]);
-      if ((next & 0xC0) != 0x80) break;
-      code = ((lead & 0x1F) << 6) | (next & 0x3F);
-    }
-    for (size_t k = 1; k < length; ++k) {
-      if (text[i + k] == '\0') return codes;
-    }
-    if (length <= 2 && code >= 0x20 && code <= 0xFF && code != 0x7F) codes.push_back(code);
-    i += length;
-  }
-  return codes;
-}
-
 class SdlPlatform final : public Platform {
  public:
   explicit SdlPlatform(std::string_view title);
@@ -113,6 +87,7 @@ class SdlPlatform final : public Platform {
 
   MessageBoxAnswer ShowMessageBox(const MessageBoxSpec& spec) override;
   ProblemDialogResult ShowProblemDialog(const ProblemDialogSpec& spec) override;
+  int ShowDialog(widgets::DialogSpec& dialog) override;
   void OpenHelp(std::string_view help_file, int context) override;
   void SetCursor(const CursorShape& shape) override;
   void SetSystemCursor(SystemCursor cursor) override;
@@ -124,8 +99,8 @@ class SdlPlatform final : public Platform {
   void ToLayoutClient(int window_x, int window_y, int& x, int& y) const;
   void UploadWhole(std::span<const ScreenPixel> pixels);
   void Render();
-  int RunDialog(Dialog& dialog);
-  std::optional<DialogInput> ToDialogInput(const SDL_Event& sdl) const;
+  int RunDialog(widgets::Form& form);
+  widgets::Point WindowToPicture(int window_x, int window_y) const;
   void MakeGameCursor();
   SDL_Cursor* CreateGameCursor() const;
   void DropGameCursor();
@@ -383,7 +358,7 @@ void SdlPlatform::Translate(const SDL_Event& sdl, std::deque<Event>& out) {
       }
       break;
     case SDL_TEXTINPUT:
-      for (const int32_t code : Latin1Characters(sdl.text.text)) {
+      for (const int32_t code : widgets::Latin1Characters(sdl.text.text)) {
         event.type = EventType::Character;
         event.character = code;
         out.push_back(event);
@@ -415,87 +390,57 @@ std::optional<Event> SdlPlatform::PollEvent() {
   return event;
 }
 
-std::optional<DialogInput> SdlPlatform::ToDialogInput(const SDL_Event& sdl) const {
-  DialogInput input;
+widgets::Point SdlPlatform::WindowToPicture(int window_x, int window_y) const {
   int client_x = 0;
   int client_y = 0;
-  switch (sdl.type) {
-    case SDL_QUIT: input.kind = DialogInput::Kind::Close; return input;
-    case SDL_KEYDOWN:
-      input.kind = DialogInput::Kind::Key;
-      switch (sdl.key.keysym.sym) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: input.key = DialogKey::Enter; return input;
-        case SDLK_ESCAPE: input.key = DialogKey::Escape; return input;
-        case SDLK_SPACE: input.key = DialogKey::Space; return input;
-        case SDLK_LEFT: input.key = DialogKey::Left; return input;
-        case SDLK_RIGHT: input.key = DialogKey::Right; return input;
-        case SDLK_TAB:
-          input.key = (sdl.key.keysym.mod & KMOD_SHIFT) != 0 ? DialogKey::BackTab : DialogKey::Tab;
-          return input;
-        default: return std::nullopt;
-      }
-    case SDL_TEXTINPUT:
-      input.kind = DialogInput::Kind::Character;
-      input.character = static_cast<unsigned char>(sdl.text.text[0]);
-      return input;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      if (sdl.button.button != SDL_BUTTON_LEFT) return std::nullopt;
-      input.kind = sdl.type == SDL_MOUSEBUTTONDOWN ? DialogInput::Kind::MouseDown : DialogInput::Kind::MouseUp;
-      ToLayoutClient(sdl.button.x, sdl.button.y, client_x, client_y);
-      ClientToPicture(layout_, client_x, client_y, input.x, input.y);
-      return input;
-    case SDL_MOUSEMOTION:
-      input.kind = DialogInput::Kind::MouseMove;
-      ToLayoutClient(sdl.motion.x, sdl.motion.y, client_x, client_y);
-      ClientToPicture(layout_, client_x, client_y, input.x, input.y);
-      return input;
-    default: return std::nullopt;
-  }
+  widgets::Point point;
+  ToLayoutClient(window_x, window_y, client_x, client_y);
+  ClientToPicture(layout_, client_x, client_y, point.x, point.y);
+  return point;
 }
 
 // The modal loop: the dialog is drawn over the picture as it was when the dialog opened, and the
-// window keeps repainting; no engine frame runs until a button closes the dialog.
-int SdlPlatform::RunDialog(Dialog& dialog) {
+// window keeps repainting; no engine frame runs until a control closes the dialog.
+int SdlPlatform::RunDialog(widgets::Form& form) {
   // A problem found during start-up is shown before the game shows its window.
   if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) SDL_ShowWindow(window_);
   std::vector<ScreenPixel> frozen(static_cast<size_t>(kPictureWidth) * kPictureHeight);
   if (lut_valid_) ConvertRect(*shown_, lut_, kWholePicture, frozen.data(), kPictureWidth * sizeof(ScreenPixel));
-  std::vector<ScreenPixel> canvas_pixels;
-  std::optional<int> result;
   // The pointer over a dialog is the system arrow, whatever cursor the game shows.
   if (SDL_Cursor* arrow = SystemCursorFor(SystemCursor::Arrow)) SDL_SetCursor(arrow);
-  while (!result) {
-    canvas_pixels = frozen;
-    Canvas canvas(canvas_pixels);
-    dialog.Draw(canvas);
-    UploadWhole(canvas_pixels);
-    Render();
-    SDL_Event sdl;
-    if (SDL_WaitEventTimeout(&sdl, 100) == 0) continue;
-    do {
-      if (const auto input = ToDialogInput(sdl)) result = dialog.Handle(*input);
-    } while (!result && SDL_PollEvent(&sdl) != 0);
-  }
+  const int result = widgets::RunModalForm(
+      form, frozen, {kPictureWidth, kPictureHeight},
+      [this](std::span<const widgets::Pixel> pixels) {
+        UploadWhole(pixels);
+        Render();
+      },
+      [this](int x, int y) { return WindowToPicture(x, y); });
   UploadWhole(frozen);
   Render();
   UseCursor(in_use_);
-  return *result;
+  return result;
 }
 
 MessageBoxAnswer SdlPlatform::ShowMessageBox(const MessageBoxSpec& spec) {
-  Dialog dialog = Dialog::ForMessageBox(spec);
-  return static_cast<MessageBoxAnswer>(RunDialog(dialog));
+  widgets::Form form(MessageBoxDialog(spec), {kPictureWidth, kPictureHeight});
+  return static_cast<MessageBoxAnswer>(RunDialog(form));
 }
 
 ProblemDialogResult SdlPlatform::ShowProblemDialog(const ProblemDialogSpec& spec) {
-  Dialog dialog = Dialog::ForProblem(spec);
-  const int pressed = RunDialog(dialog);
+  widgets::Form form(ProblemDialog(spec), {kPictureWidth, kPictureHeight});
+  const int pressed = RunDialog(form);
   ProblemDialogResult result;
   result.help_requested = pressed == kProblemHelp;
-  result.check_box_ticked = spec.with_check_box && dialog.checked();
+  const widgets::Control* check = form.spec().Find("check");
+  result.check_box_ticked = check != nullptr && check->checked;
   result.shift_held = ShiftHeld();
+  return result;
+}
+
+int SdlPlatform::ShowDialog(widgets::DialogSpec& dialog) {
+  widgets::Form form(dialog, {kPictureWidth, kPictureHeight});
+  const int result = RunDialog(form);
+  dialog = form.spec();
   return result;
 }
 

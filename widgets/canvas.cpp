@@ -1,28 +1,33 @@
-// Drawing primitives of the dialogs.
-#include "zorbo/platform/widgets/canvas.h"
+// Drawing primitives of the widget set.
+#include "widgets/canvas.h"
 
 #include <algorithm>
+#include <cctype>
 
-#include "zorbo/platform/widgets/bitmap_font.h"
+#include "widgets/bitmap_font.h"
 
-namespace zorbo {
+namespace widgets {
 
-Canvas::Canvas(std::span<ScreenPixel> pixels) : pixels_(pixels) {}
+Canvas::Canvas(std::span<Pixel> pixels, Size size) : pixels_(pixels), size_(size) { ClearClip(); }
 
-void Canvas::Put(int x, int y, ScreenPixel color) {
-  if (x < 0 || y < 0 || x >= kPictureWidth || y >= kPictureHeight) return;
-  const size_t index = static_cast<size_t>(y) * kPictureWidth + static_cast<size_t>(x);
+void Canvas::SetClip(const Rect& clip) { clip_ = clip.Intersect({0, 0, size_.width, size_.height}); }
+
+void Canvas::ClearClip() { clip_ = {0, 0, size_.width, size_.height}; }
+
+void Canvas::Put(int x, int y, Pixel color) {
+  if (!clip_.Contains(x, y)) return;
+  const size_t index = static_cast<size_t>(y) * static_cast<size_t>(size_.width) + static_cast<size_t>(x);
   if (index < pixels_.size()) pixels_[index] = color;
 }
 
-void Canvas::Fill(Rect rect, ScreenPixel color) {
-  rect = ClipToPicture(rect);
+void Canvas::Fill(Rect rect, Pixel color) {
+  rect = rect.Intersect(clip_);
   for (int y = rect.top; y < rect.bottom; ++y) {
     for (int x = rect.left; x < rect.right; ++x) Put(x, y, color);
   }
 }
 
-void Canvas::Frame(Rect rect, ScreenPixel color) {
+void Canvas::Frame(Rect rect, Pixel color) {
   Fill({rect.left, rect.top, rect.right, rect.top + 1}, color);
   Fill({rect.left, rect.bottom - 1, rect.right, rect.bottom}, color);
   Fill({rect.left, rect.top, rect.left + 1, rect.bottom}, color);
@@ -30,9 +35,9 @@ void Canvas::Frame(Rect rect, ScreenPixel color) {
 }
 
 void Canvas::Bevel(Rect rect, bool raised) {
-  const ScreenPixel light = raised ? colors::kWhite : colors::kBlack;
-  const ScreenPixel dark = raised ? colors::kBlack : colors::kWhite;
-  const ScreenPixel mid_dark = raised ? colors::kShadow : colors::kFace;
+  const Pixel light = raised ? colors::kWhite : colors::kBlack;
+  const Pixel dark = raised ? colors::kBlack : colors::kWhite;
+  const Pixel mid_dark = raised ? colors::kShadow : colors::kFace;
   Fill({rect.left, rect.top, rect.right - 1, rect.top + 1}, light);
   Fill({rect.left, rect.top, rect.left + 1, rect.bottom - 1}, light);
   Fill({rect.left, rect.bottom - 1, rect.right, rect.bottom}, dark);
@@ -41,7 +46,12 @@ void Canvas::Bevel(Rect rect, bool raised) {
   Fill({rect.right - 2, rect.top + 1, rect.right - 1, rect.bottom - 1}, mid_dark);
 }
 
-void Canvas::DottedFrame(Rect rect, ScreenPixel color) {
+void Canvas::Etch(Rect rect) {
+  Frame({rect.left + 1, rect.top + 1, rect.right, rect.bottom}, colors::kWhite);
+  Frame({rect.left, rect.top, rect.right - 1, rect.bottom - 1}, colors::kShadow);
+}
+
+void Canvas::DottedFrame(Rect rect, Pixel color) {
   for (int x = rect.left; x < rect.right; x += 2) {
     Put(x, rect.top, color);
     Put(x, rect.bottom - 1, color);
@@ -52,37 +62,45 @@ void Canvas::DottedFrame(Rect rect, ScreenPixel color) {
   }
 }
 
-void Canvas::Text(int x, int y, std::string_view text, ScreenPixel color, bool mnemonic) {
-  bool underline_next = false;
-  for (const char c : text) {
-    if (mnemonic && c == '&' && !underline_next) {
-      underline_next = true;
-      continue;
+void Canvas::Text(int x, int y, std::string_view text, Pixel color, bool mnemonic) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool underline = false;
+    if (mnemonic && text[i] == '&' && i + 1 < text.size()) {
+      ++i;
+      underline = text[i] != '&';
     }
-    const GlyphRows& glyph = Glyph(static_cast<uint8_t>(c));
+    const GlyphRows& glyph = Glyph(static_cast<uint8_t>(text[i]));
     for (int row = 0; row < kGlyphHeight; ++row) {
       for (int column = 0; column < kGlyphWidth; ++column) {
         if (glyph[static_cast<size_t>(row)] & (0x80 >> column)) Put(x + column, y + row, color);
       }
     }
-    if (underline_next) Fill({x, y + kGlyphHeight, x + kGlyphWidth - 1, y + kGlyphHeight + 1}, color);
-    underline_next = false;
+    if (underline) Fill({x, y + kGlyphHeight, x + kGlyphWidth - 1, y + kGlyphHeight + 1}, color);
     x += kGlyphWidth;
   }
 }
 
+void Canvas::GreyText(int x, int y, std::string_view text, bool mnemonic) {
+  Text(x + 1, y + 1, text, colors::kWhite, mnemonic);
+  Text(x, y, text, colors::kShadow, mnemonic);
+}
+
 int TextWidth(std::string_view text, bool mnemonic) {
   int count = 0;
-  bool after_ampersand = false;
-  for (const char c : text) {
-    if (mnemonic && c == '&' && !after_ampersand) {
-      after_ampersand = true;
-      continue;
-    }
-    after_ampersand = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (mnemonic && text[i] == '&' && i + 1 < text.size()) ++i;
     ++count;
   }
   return count * kGlyphWidth;
+}
+
+char MnemonicOf(std::string_view text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] != '&') return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+    ++i;
+  }
+  return 0;
 }
 
 namespace {
@@ -134,4 +152,4 @@ std::vector<std::string> WrapText(std::string_view text, int max_columns) {
   return lines;
 }
 
-}  // namespace zorbo
+}  // namespace widgets

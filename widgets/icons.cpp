@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "zorbo/platform/widgets/canvas.h"
+#include "widgets/canvas.h"
 
-namespace zorbo {
+namespace widgets {
 
 namespace {
 
@@ -81,7 +81,7 @@ constexpr std::array<IconArt, kArtIcons> ParseIcons(std::string_view art) {
 
 constexpr auto kIcons = ParseIcons(kIconArt);
 
-ScreenPixel ArtColor(char c) {
+Pixel ArtColor(char c) {
   switch (c) {
     case 'w': return colors::kWhite;
     case 'g': return 0xE0E0E0;
@@ -95,25 +95,25 @@ ScreenPixel ArtColor(char c) {
 }
 
 // Which art each icon uses; -1 for none.
-int ArtIndex(DialogIcon icon) {
+int ArtIndex(Icon icon) {
   switch (icon) {
-    case DialogIcon::General:
-    case DialogIcon::Warning: return 0;
-    case DialogIcon::Error: return 1;
-    case DialogIcon::Information: return 2;
-    case DialogIcon::Question: return 3;
-    case DialogIcon::Sound: return 4;
-    case DialogIcon::Memory: return 5;
-    case DialogIcon::System: return 6;
-    case DialogIcon::Disk: return 7;
-    case DialogIcon::None: break;
+    case Icon::General:
+    case Icon::Warning: return 0;
+    case Icon::Error: return 1;
+    case Icon::Information: return 2;
+    case Icon::Question: return 3;
+    case Icon::Sound: return 4;
+    case Icon::Memory: return 5;
+    case Icon::System: return 6;
+    case Icon::Disk: return 7;
+    case Icon::None: break;
   }
   return -1;
 }
 
 }  // namespace
 
-void Canvas::Icon(DialogIcon icon, int x, int y) {
+void Canvas::DrawIcon(Icon icon, int x, int y) {
   const int index = ArtIndex(icon);
   if (index < 0) return;
   const IconArt& art = kIcons[static_cast<size_t>(index)];
@@ -126,4 +126,4 @@ void Canvas::Icon(DialogIcon icon, int x, int y) {
   }
 }
 
-}  // namespace zorbo
+}  // namespace widgets

@@ -1,11 +1,11 @@
 // The font as text art: twelve blocks of eight characters side by side, from the space (32) to
 // '~' (126), then the box drawn for every other code. '#' is ink, '.' is paper. The table is
 // parsed at compile time, so a misdrawn row fails the build instead of a dialog.
-#include "zorbo/platform/widgets/bitmap_font.h"
+#include "widgets/bitmap_font.h"
 
 #include <string_view>
 
-namespace zorbo {
+namespace widgets {
 
 namespace {
 
@@ -167,4 +167,4 @@ const GlyphRows& Glyph(uint8_t code) {
   return kFont[static_cast<size_t>(code - kFirstCode)];
 }
 
-}  // namespace zorbo
+}  // namespace widgets

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace zorbo {
+namespace widgets {
 
 inline constexpr int kGlyphWidth = 8;
 inline constexpr int kGlyphHeight = 8;
@@ -15,4 +15,4 @@ using GlyphRows = std::array<uint8_t, kGlyphHeight>;
 
 const GlyphRows& Glyph(uint8_t code);
 
-}  // namespace zorbo
+}  // namespace widgets
