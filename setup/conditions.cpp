@@ -1,11 +1,15 @@
 // The conditions of IF lines.
 #include "setup/conditions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "common/atomic_file.h"
+#include "setup/registry.h"
+#include "setup/version_info.h"
 #include "setup/win_files.h"
 
 namespace setup {
@@ -246,6 +250,26 @@ CondResult AnswerCondition(LineCursor& cursor, ConditionWorld& world, const std:
   return FromBool(ToNumber(low) <= value && value <= ToNumber(high));
 }
 
+// The FileVersion of the library registered for a component class: the default value of
+// HKEY_CLASSES_ROOT\CLSID\{id}\InprocServer(32) names it; a name without a folder is looked for
+// in the system directory. "0.0.0.0" when the class is not registered or the library has no version.
+std::string RegisteredComponentVersion(const ConditionWorld& world, std::string class_id, bool bits32) {
+  constexpr const char* kNone = "0.0.0.0";
+  if (class_id.empty() || class_id.front() != '{') class_id.insert(class_id.begin(), '{');
+  if (class_id.back() != '}') class_id += '}';
+  auto loaded = LoadRegistry(*world.root);
+  const auto* registry = std::get_if<Registry>(&loaded);
+  if (registry == nullptr) return kNone;
+  const RegistryValue* server = registry->FindValue(
+      kClassesRoot, "CLSID\\" + class_id + "\\InprocServer" + (bits32 ? "32" : ""), "");
+  if (server == nullptr || (server->type != kRegSz && server->type != kRegExpandSz)) return kNone;
+  std::string library(server->data.begin(), std::find(server->data.begin(), server->data.end(), 0));
+  auto host = HostPath(*world.root, library, world.root->SystemDirectory() + "\\");
+  auto bytes = host ? common::ReadWholeFile(*host, uint64_t{64} << 20) : std::nullopt;
+  auto version = bytes ? FileVersionString(*bytes) : std::nullopt;
+  return version.value_or(kNone);
+}
+
 }  // namespace
 
 std::optional<Op> ReadOperator(LineCursor& cursor) {
@@ -293,14 +317,12 @@ CondResult EvaluateCondition(LineCursor& cursor, ConditionWorld& world) {
   if (EqualNoCase(word, "group") || IsAnswerWord(word)) return CondResult::Deferred;
   if (EqualNoCase(word, "isfile")) return IsFileCondition(cursor, world);
   if (EqualNoCase(word, "ocxfilever")) {
-    // Nothing is registered on this machine: the registry comes with a later feature, so every
-    // component reads as "0.0.0.0", the version of a component that is not registered.
     auto class_id = cursor.Quoted();
     std::string bits = cursor.Word();
     auto op = ReadOperator(cursor);
     auto version = cursor.Quoted();
     if (!class_id || (bits != "16" && bits != "32") || !op || !version) return CondResult::Error;
-    return FromBool(CompareWith(*op, CompareNoCase("0.0.0.0", *version)));
+    return FromBool(CompareWith(*op, CompareNoCase(RegisteredComponentVersion(world, *class_id, bits == "32"), *version)));
   }
   if (EqualNoCase(word, "search")) return SearchCondition(cursor, world);
   if (EqualNoCase(word, "locate")) return LocateCondition(cursor, world);

@@ -31,7 +31,7 @@ bool AppendToFile(const std::filesystem::path& file, std::string_view bytes) {
 
 void InstallLog::Write(std::string_view record) {
   if (!enabled_) return;
-  std::string text = pending_ + std::string(record) + "\n";
+  std::string text = pending_ + std::string(record) + std::string(kLogLineEnd);
   auto host = path_.empty() ? std::nullopt : HostPath(root_, path_);
   if (!host || !AppendToFile(*host, text)) {
     pending_ = std::move(text);
@@ -56,7 +56,7 @@ std::string LogRecord(std::string_view keyword, std::initializer_list<std::strin
 
 std::string DirectoryRecord(const std::vector<std::string>& created) {
   std::string out;
-  for (const std::string& level : created) out += LogRecord("DIRECTORY", {level}) + "\n";
+  for (const std::string& level : created) out += LogRecord("DIRECTORY", {level}) + std::string(kLogLineEnd);
   return out;
 }
 

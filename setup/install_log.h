@@ -1,5 +1,13 @@
 // The install log: one line per change, appended to "install.log" in the destination directory,
-// in the record format the outside uninstaller reads.
+// in the record format the outside uninstaller reads. The log is a Windows text file like every
+// other text the installer writes: each line ends in CR LF.
+//
+// What the records of registry keys and program groups name on this machine: REGKEY (root, path)
+// is a key of the registry file "registry.reg" in the root folder; WINITEM (group, name) is the
+// menu entry GROUP/NAME.desktop (both names passed through MenuFileName) in the root's
+// "applications" folder, or in the user's own applications folder when the install was asked to
+// put them there, and an empty name stands for the folder GROUP. Every entry this installer made
+// carries the key "X-Quillmoor-Group", so that nothing else is ever taken for one of its entries.
 #pragma once
 
 #include <initializer_list>
@@ -11,6 +19,8 @@
 
 namespace setup {
 
+inline constexpr std::string_view kLogLineEnd = "\r\n";
+
 class InstallLog {
  public:
   InstallLog(const common::WinRoot& root, bool enabled) : root_(root), enabled_(enabled) {}
@@ -20,8 +30,8 @@ class InstallLog {
   void SetPath(std::string path) { path_ = std::move(path); }
   const std::string& path() const { return path_; }
 
-  // Appends one record and its newline. When the log cannot be opened the record waits, with its
-  // newline, and goes out in front of the next record that can be written.
+  // Appends one record and its line end. When the log cannot be opened the record waits, with its
+  // line end, and goes out in front of the next record that can be written.
   void Write(std::string_view record);
 
  private:

@@ -9,6 +9,7 @@
 
 #include "common/atomic_file.h"
 #include "setup/programs.h"
+#include "setup/registry_sections.h"
 #include "setup/script_parser.h"
 #include "setup/short_names.h"
 #include "setup/system_edits.h"
@@ -19,8 +20,9 @@ namespace setup {
 namespace fs = std::filesystem;
 
 InstallRun::InstallRun(common::WinRoot& root, FrontEnd& ui, LaterFeatures& later, MachineFacts facts,
-                       StoreLookup store)
-    : root_(root), ui_(ui), later_(later), sources_(root, std::move(store)) {
+                       StoreLookup store, std::optional<MenuEntriesConfig> menus)
+    : root_(root), ui_(ui), later_(later), sources_(root, std::move(store)),
+      menus_(menus.value_or(MenuEntriesConfig{RootApplicationsFolder(root)})) {
   world_.root = &root_;
   world_.vars = &vars_;
   world_.facts = facts;
@@ -167,8 +169,8 @@ InstallRun::Result InstallRun::Sequence() {
   if (LastScreen() == Result::Stop) return Result::Stop;
   RunDeletes(edits);
   for (std::string& command : plan_.run_at_exit) command = FullReplace(vars_, command);
-  later_.ApplyRegistry(plan_.registry, vars_, *log_);
-  later_.MakeProgramGroups(plan_.win_items, vars_, *log_);
+  ApplyRegistrySections(root_, plan_.registry, vars_, *log_, ui_);
+  MakeProgramGroups(root_, plan_.win_items, vars_, destination_, menus_, *log_, ui_);
   return Result::Go;
 }
 
@@ -304,7 +306,7 @@ InstallRun::Result InstallRun::Directories() {
   vars_[Var::DefaultDir8] = ShortPath(destination_);
   vars_[Var::DefaultDrive] = Upper(destination_.substr(0, 1));
   log_->SetPath(JoinWin(destination_, "install.log"));
-  log_->Write(LogRecord("DEFAULTDIR", {destination_}) + (asked ? "" : "\n"));
+  log_->Write(LogRecord("DEFAULTDIR", {destination_}) + std::string(asked ? "" : kLogLineEnd));
   struct statvfs space {};
   auto drive_root = HostPath(root_, destination_.substr(0, 2) + "\\");
   if (!drive_root || statvfs(drive_root->c_str(), &space) != 0) {

@@ -19,6 +19,7 @@
 #include "setup/install_plan.h"
 #include "setup/later_features.h"
 #include "setup/machine_facts.h"
+#include "setup/program_groups.h"
 #include "setup/progress.h"
 #include "setup/source_files.h"
 #include "setup/variables.h"
@@ -41,8 +42,9 @@ struct CommandLine {
 
 class InstallRun {
  public:
+  // Menu entries go to the applications folder inside the root unless menus names another.
   InstallRun(common::WinRoot& root, FrontEnd& ui, LaterFeatures& later, MachineFacts facts,
-             StoreLookup store);
+             StoreLookup store, std::optional<MenuEntriesConfig> menus = std::nullopt);
 
   int Main(const CommandLine& command_line);
 
@@ -99,6 +101,7 @@ class InstallRun {
   FrontEnd& ui_;
   LaterFeatures& later_;
   SourceFiles sources_;
+  MenuEntriesConfig menus_;
   InstallPlan plan_;
   Variables vars_;
   ConditionWorld world_;

@@ -38,9 +38,6 @@ std::vector<std::string> SplitCommandLine(std::string_view command) {
   return words;
 }
 
-namespace {
-
-// A Windows program: known extensions, or the "MZ" signature of DOS and Windows executables.
 bool IsWindowsProgram(const fs::path& file) {
   std::string extension = Upper(file.extension().string());
   if (extension == ".EXE" || extension == ".COM" || extension == ".BAT" || extension == ".PIF" ||
@@ -52,6 +49,8 @@ bool IsWindowsProgram(const fs::path& file) {
   in.read(magic.data(), 2);
   return in.gcount() == 2 && magic[0] == 'M' && magic[1] == 'Z';
 }
+
+namespace {
 
 int Spawn(const fs::path& program, const std::vector<std::string>& arguments,
           const fs::path& working_folder, bool wait, bool quiet) {

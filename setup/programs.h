@@ -16,6 +16,10 @@ namespace setup {
 // group (and are removed).
 std::vector<std::string> SplitCommandLine(std::string_view command);
 
+// A DOS or Windows program: a known extension (EXE, COM, BAT, PIF, DLL), or the "MZ" signature
+// of their executables.
+bool IsWindowsProgram(const std::filesystem::path& file);
+
 enum class StartResult { Started, NotFound, WindowsProgram, NotRunnable, Failed };
 
 struct Started {

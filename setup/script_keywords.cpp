@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "setup/registry.h"
 #include "setup/script_parser.h"
 #include "setup/win_files.h"
 
@@ -607,9 +608,6 @@ bool ScriptParser::WinItem(LineCursor& cursor) {
 bool ScriptParser::RegistrySection(const Lines& lines, size_t& index) {
   auto body = SectionLines(lines, index, "ENDREGISTRY");
   if (!body) return false;
-  static constexpr std::array<std::string_view, 6> kRoots = {
-      "HKEY_CLASSES_ROOT", "HKEY_USERS", "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER",
-      "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA"};
   static constexpr std::array<std::string_view, 4> kKeyActions = {"NEW", "DELETE", "RENAME", "QUERY"};
   static constexpr std::array<std::string_view, 7> kValueActions = {
       "NEW", "DELETE", "RENAME", "REPLACE", "MAX", "MIN", "INCREMENT"};
@@ -630,10 +628,9 @@ bool ScriptParser::RegistrySection(const Lines& lines, size_t& index) {
       size_t slash = path->find('\\');
       if (slash == std::string::npos) return false;
       section.root_name = path->substr(0, slash);
-      for (size_t i = 0; i < kRoots.size(); ++i) {
-        if (EqualNoCase(section.root_name, kRoots[i])) section.root_code = static_cast<int>(i) + 1;
-      }
-      if (section.root_code == 0) return false;
+      auto root = RegistryRootCode(section.root_name);
+      if (!root) return false;
+      section.root_code = *root;
       section.key_path = path->substr(slash + 1);
       section.new_name = cursor.QuotedOrEmpty();
       if (section.key_action == 3 && section.new_name.empty()) return false;
@@ -653,6 +650,10 @@ bool ScriptParser::RegistrySection(const Lines& lines, size_t& index) {
       if (!data && op.action != "DELETE") return false;
       op.data = data.value_or(std::string());
       if (op.data.size() > 1023) return false;
+      // Binary data to be set is written as binary digits; anything else in it is a mistake of the
+      // script, which would otherwise store bytes no one meant.
+      bool sets_data = op.action == "NEW" || op.action == "REPLACE";
+      if (sets_data && op.type == kRegBinary && op.data.find_first_not_of("01") != std::string::npos) return false;
       section.values.push_back(std::move(op));
     } else {
       return false;

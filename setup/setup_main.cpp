@@ -19,11 +19,11 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: setup [--root DIR] [--answers FILE] [SCRIPT] [-WORD ...]\n"
+    "Usage: setup [--root DIR] [--answers FILE] [--desktop-entries] [SCRIPT] [-WORD ...]\n"
     "\n"
     "Installs a product as its install script describes: questions, file copies from one or\n"
-    "more source disks, edits of AUTOEXEC.BAT, CONFIG.SYS, settings and text files, and the\n"
-    "install log.\n"
+    "more source disks, edits of AUTOEXEC.BAT, CONFIG.SYS, settings and text files, registry\n"
+    "keys, program groups and the install log.\n"
     "\n"
     "  SCRIPT          the install script (default: this program's name with \".cfg\"). Its folder\n"
     "                  is the source disk: a folder mapped in drives.ini keeps its drive letter,\n"
@@ -33,10 +33,17 @@ constexpr const char* kHelp =
     "                  $XDG_DATA_HOME/quillmoor): drive_c/ is C:, drives.ini maps more drives\n"
     "  --answers FILE  an unattended install: every dialog takes its answer from FILE, a dialog\n"
     "                  without an answer cancels; what the dialogs showed goes to standard output\n"
+    "  --desktop-entries\n"
+    "                  program groups go to your own applications menu ($XDG_DATA_HOME/\n"
+    "                  applications) instead of the root's applications folder\n"
     "  --help          this text\n"
     "\n"
     "When a disk is asked for, give the folder that holds it; a disk with a volume label must be\n"
     "a folder mapped with that label in drives.ini, or a folder named after the label.\n"
+    "\n"
+    "Registry keys are kept in registry.reg in the root folder. Each program group is a folder\n"
+    "of .desktop files in the root's applications folder (add the root to XDG_DATA_DIRS to see\n"
+    "them in the desktop's menu): an item that starts a game runs zorbo with the game.\n"
     "\n"
     "Exit status: 0 installed; 1 stopped (cancelled, a script error or a failed copy);\n"
     "2 bad command line; 3 installed and a restart of Windows requested; 4 installed and a\n"
@@ -47,6 +54,7 @@ struct Options {
   std::optional<std::filesystem::path> answers;
   std::vector<std::string> words;
   bool help = false;
+  bool desktop_entries = false;
 };
 
 std::optional<Options> ReadOptions(int argc, char** argv) {
@@ -55,6 +63,8 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--help") {
       options.help = true;
+    } else if (arg == "--desktop-entries") {
+      options.desktop_entries = true;
     } else if ((arg == "--root" || arg == "--answers") && i + 1 < argc) {
       (arg == "--root" ? options.root : options.answers) = std::filesystem::path(argv[++i]);
     } else if (arg.rfind("--", 0) == 0) {
@@ -97,7 +107,16 @@ int main(int argc, char** argv) {
   } else {
     ui = std::make_unique<setup::TerminalFrontEnd>(std::cin, std::cout, isatty(STDOUT_FILENO) != 0);
   }
+  // Menu entries start the interpreter that lies beside this program, else the one on the PATH.
+  setup::MenuEntriesConfig menus;
+  menus.applications_folder = options->desktop_entries ? setup::UserApplicationsFolder()
+                                                       : setup::RootApplicationsFolder(root);
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(program.parent_path() / "zorbo", ec)) {
+    menus.zorbo_program = (program.parent_path() / "zorbo").string();
+  }
   setup::NotBuiltYet later(*ui);
-  setup::InstallRun run(root, *ui, later, setup::ReadMachineFacts(), setup::AttachedStoreLookup(program));
+  setup::InstallRun run(root, *ui, later, setup::ReadMachineFacts(), setup::AttachedStoreLookup(program),
+                        menus);
   return run.Main(setup::CommandLine{program, options->words});
 }

@@ -99,7 +99,7 @@ TEST(BootFileEdits, AskBeforeWritingAndLogOnlyAfterYes) {
     } else {
       EXPECT_EQ(f.temp.Read("drive_c/AUTOEXEC.BAT"), "PATH=C:\\GAME;C:\\DOS\r\nWIN\r\n");
       EXPECT_EQ(f.temp.Read("drive_c/AUTOEXEC.BAK"), "PATH=C:\\DOS\r\nWIN\r\n");
-      EXPECT_EQ(f.Log(), "AUTOEXEC: \"PATH=C:\\DOS\", \"PATH=C:\\GAME;C:\\DOS\"\n");
+      EXPECT_EQ(f.Log(), "AUTOEXEC: \"PATH=C:\\DOS\", \"PATH=C:\\GAME;C:\\DOS\"\r\n");
     }
   }
 }
@@ -115,10 +115,10 @@ TEST(IniFileEdit, CreatesLogsAndAddsWords) {
   EXPECT_EQ(f.temp.Read("drive_c/WINDOWS/ZORBO.INI"),
             "; keep\r\n[Fonts]\r\nList=A B C\r\n\r\n[Zorbo]\r\nPath=C:\\OTHER\r\n");
   EXPECT_EQ(f.Log(),
-            "INIFILE: \"Zorbo\", \"Path\", \"C:\\GAME\", \"ZORBO.INI\"\n"
-            "INIFILE: \"Zorbo\", \"ZORBO.INI\"\n"
-            "INIFILE: \"Zorbo\", \"Path\", \"C:\\OTHER\", \"ZORBO.INI\", \"C:\\GAME\"\n"
-            "INIFILE: \"Fonts\", \"List\", \"C\", \"ZORBO.INI\", \"A B C\"\n");
+            "INIFILE: \"Zorbo\", \"Path\", \"C:\\GAME\", \"ZORBO.INI\"\r\n"
+            "INIFILE: \"Zorbo\", \"ZORBO.INI\"\r\n"
+            "INIFILE: \"Zorbo\", \"Path\", \"C:\\OTHER\", \"ZORBO.INI\", \"C:\\GAME\"\r\n"
+            "INIFILE: \"Fonts\", \"List\", \"C\", \"ZORBO.INI\", \"A B C\"\r\n");
 }
 
 TEST(AddTextEdit, PositionsReplaceInsertAndAppend) {
@@ -146,7 +146,7 @@ TEST(AddTextEdit, PositionsReplaceInsertAndAppend) {
   f.plan.add_texts = {{"line", "NEW.TXT", "", true}};
   setup::RunAddTextEdits(f.context);
   EXPECT_EQ(f.temp.Read("drive_c/GAME/NEW.TXT"), "line\r\n");
-  EXPECT_EQ(f.Log(), "FILE: \"C:\\GAME\\NEW.TXT\"\nADDTEXT: \"\", NEW.TXT, \"line\"\n");
+  EXPECT_EQ(f.Log(), "FILE: \"C:\\GAME\\NEW.TXT\"\r\nADDTEXT: \"\", NEW.TXT, \"line\"\r\n");
 }
 
 TEST(RenameAndDelete, WildcardsStayInsideTheirFolders) {
@@ -158,7 +158,7 @@ TEST(RenameAndDelete, WildcardsStayInsideTheirFolders) {
   setup::RunRenames(f.context);
   EXPECT_EQ(f.temp.Read("drive_c/GAME/SAVE/A.BAK"), "a");
   EXPECT_EQ(f.temp.Read("drive_c/GAME/NEW.CFG"), "c");
-  EXPECT_NE(f.Log().find("RENAME: C:\\GAME\\NEW.CFG, C:\\GAME\\OLD.CFG\n"), std::string::npos);
+  EXPECT_NE(f.Log().find("RENAME: C:\\GAME\\NEW.CFG, C:\\GAME\\OLD.CFG\r\n"), std::string::npos);
   f.plan.deletes = {"SAVE\\*.BAK", "NEW.CFG", "..\\..\\..\\*"};
   setup::RunDeletes(f.context);
   EXPECT_FALSE(std::filesystem::exists(f.temp.path() / "drive_c/GAME/SAVE/B.BAK"));
@@ -166,7 +166,7 @@ TEST(RenameAndDelete, WildcardsStayInsideTheirFolders) {
   EXPECT_TRUE(std::filesystem::exists(f.temp.path() / "drive_c/GAME/install.log"));
 }
 
-TEST(InstallLog, PendingRecordsComeOutFirstEachOnItsOwnLine) {
+TEST(InstallLog, PendingRecordsComeOutFirstEachOnItsOwnCrLfLine) {
   ScriptFixture f;
   setup::InstallLog log(f.root, true);
   log.Write(setup::DirectoryRecord({"C:\\A", "C:\\A\\B"}));
@@ -175,7 +175,8 @@ TEST(InstallLog, PendingRecordsComeOutFirstEachOnItsOwnLine) {
   log.SetPath("C:\\A\\B\\install.log");
   log.Write(setup::LogRecord("FILE", {"C:\\A\\B\\X"}));
   EXPECT_EQ(f.temp.Read("drive_c/A/B/install.log"),
-            "DIRECTORY: \"C:\\A\"\nDIRECTORY: \"C:\\A\\B\"\n\nDEFAULTDIR: \"C:\\A\\B\"\nFILE: \"C:\\A\\B\\X\"\n");
+            "DIRECTORY: \"C:\\A\"\r\nDIRECTORY: \"C:\\A\\B\"\r\n\r\nDEFAULTDIR: \"C:\\A\\B\"\r\n"
+            "FILE: \"C:\\A\\B\\X\"\r\n");
   setup::InstallLog off(f.root, false);
   off.SetPath("C:\\off.log");
   off.Write("x");

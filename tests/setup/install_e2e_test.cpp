@@ -3,7 +3,9 @@
 // to write the golden files from a run (then review them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +47,8 @@ const char* const kScript =
     "FILE DATA.ARC\r\n"
     "INSERTDISK \"the second disk\" \"DISK2\"\r\n"
     "FILE TWO.DAT\r\n"
+    "FILE TUMBLE.RK0\r\n"
+    "FILE TUMBLE.DLL\r\n"
     "FILE DATA.A01\r\n"
     "IF group = 2\r\n"
     "FILE LEVELS\\EXTRA.DAT\r\n"
@@ -67,10 +71,20 @@ const char* const kScript =
     "ADDTEXT \"Played by $ASK1$\" NOTES.TXT\r\n"
     "ADDTEXT \"rem *\" README.TXT \"Old*\" REPLACE\r\n"
     "REGSERVER TUMBLE.DLL\r\n"
-    "WINITEM \"Games\" \"$DEFAULTDIR$\\TUMBLE.EXE\" \"Tumbleroo\"\r\n"
+    "WINITEM \"Tumbleroo Demo\" \"$DEFAULTDIR$\\TUMBLE.EXE\" \"Tumbleroo\" \"$DEFAULTDIR$\\\"\r\n"
+    "WINITEM \"Tumbleroo Demo\" \"notepad $DEFAULTDIR$\\README.TXT\" \"Read Me\"\r\n"
+    "WINITEM \"Tumbleroo Demo\" \"$DEFAULTDIR$\\TUMBLE.DLL\" \"Library\"\r\n"
+    "WINITEM \"Old Games\"\r\n"
+    "WINITEM \"Old Games\", remove\r\n"
     "BEGINREGISTRY\r\n"
-    "KEY NEW \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Tumbleroo\"\r\n"
+    "KEY NEW \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Tumbleroo\\Demo\"\r\n"
     "VALUE STRING NEW \"Path\" \"$DEFAULTDIR$\"\r\n"
+    "VALUE DWORD NEW \"Runs\" \"0x10\"\r\n"
+    "VALUE BINARY NEW \"Flags\" \"000000001111111100000001\"\r\n"
+    "ENDREGISTRY\r\n"
+    "BEGINREGISTRY\r\n"
+    "KEY NEW \"HKEY_CLASSES_ROOT\\CLSID\\{7E1E5A11-0001}\\InprocServer32\"\r\n"
+    "VALUE STRING NEW \"default\" \"$DEFAULTDIR$\\TUMBLE.DLL\"\r\n"
     "ENDREGISTRY\r\n"
     "BEGINLASTSCREEN\r\n"
     "The Tumbleroo Demo is installed.\r\n"
@@ -107,6 +121,8 @@ struct Media {
     temp.Write("root/media/disk1/README.TXT", "Tumbleroo Demo\r\nOld notes here\r\n");
     WriteSplitArchive();
     temp.Write("root/media/disk2/TWO.DAT", "second disk\r\n");
+    temp.Write("root/media/disk2/TUMBLE.RK0", "index\r\n");
+    fs::copy_file(fs::path(SETUP_VERSION_DLLS) / "v2.dll", root / "media/disk2/TUMBLE.DLL");
     temp.Write("root/media/disk2/EXTRA.DAT", "extra levels\r\n");
     temp.Write("root/media/disk2/MUSIC.DAT", "music\r\n");
     temp.Write("root/media/disk2/DOCS/ZED.TXT", "for Zed\r\n");
@@ -148,13 +164,73 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
   EXPECT_EQ(actual, expected.str()) << "differs from " << golden;
 }
 
+// Sets an environment variable for the programs a test starts, and restores it afterwards.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Every .desktop file below a folder: its path and its text, the root folder written as <root>.
+std::string MenuEntries(const fs::path& folder, const fs::path& root) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() == ".desktop") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::string out;
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string entry = text.str();
+    for (size_t at = entry.find(root.string()); at != std::string::npos; at = entry.find(root.string(), at)) {
+      entry.replace(at, root.string().size(), "<root>");
+    }
+    out += "== " + fs::relative(file, folder).generic_string() + "\n" + entry;
+  }
+  return out;
+}
+
+// desktop-file-validate, which knows the format independently of our writer, has nothing to say.
+void ExpectValidDesktopFiles(const fs::path& folder, const fs::path& report) {
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() != ".desktop") continue;
+    ++files;
+    EXPECT_EQ(RunProgram(DESKTOP_FILE_VALIDATE, {entry.path().string()}, report), 0) << entry.path();
+    std::ifstream in(report);
+    std::ostringstream said;
+    said << in.rdbuf();
+    EXPECT_EQ(said.str(), "") << entry.path();
+  }
+  EXPECT_GT(files, 0);
+}
+
 TEST(SetupProgram, InstallsFromTwoDisksAsTheGoldenFilesSay) {
   Media media;
+  // Nothing may be written outside the root without --desktop-entries.
+  ScopedEnvironment home("HOME", (media.temp.path() / "home").string());
+  ScopedEnvironment data_home("XDG_DATA_HOME", (media.temp.path() / "home/data").string());
   fs::path transcript = media.temp.path() / "transcript.txt";
   int status = RunProgram(media.root / "media/disk1/SETUP",
                           {"--root", media.root.string(), "--answers", (media.temp.path() / "answers.txt").string()},
                           transcript);
   EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(media.temp.path() / "home"));
+  ExpectGolden("registry.reg", media.temp.Read("root/registry.reg"));
+  ExpectGolden("menus.txt", MenuEntries(media.root / "applications", media.root));
+  ExpectValidDesktopFiles(media.root / "applications", media.temp.path() / "validate.txt");
   ExpectGolden("transcript.txt", media.temp.Read("transcript.txt"));
   ExpectGolden("tree.txt", TreeListing(media.root / "drive_c"));
   ExpectGolden("install.log", media.temp.Read("root/drive_c/GAMES/TUMBLE/install.log"));
@@ -165,6 +241,70 @@ TEST(SetupProgram, InstallsFromTwoDisksAsTheGoldenFilesSay) {
   ExpectGolden("README.TXT", media.temp.Read("root/drive_c/GAMES/TUMBLE/README.TXT"));
   EXPECT_EQ(media.temp.Read("root/drive_c/GAMES/TUMBLE/LEVEL1.DAT"), media.level_text);
   EXPECT_EQ(media.temp.Read("root/drive_c/GAMES/TUMBLE/SUB/AIAI.TXT"), kAiaiText);
+}
+
+TEST(SetupProgram, ASecondInstallReadsTheRegistryTheFirstWrote) {
+  Media media;
+  ASSERT_EQ(RunProgram(media.root / "media/disk1/SETUP",
+                       {"--root", media.root.string(), "--answers", (media.temp.path() / "answers.txt").string()},
+                       media.temp.path() / "transcript.txt"),
+            0);
+  media.temp.Write("root/media/patch/PATCH.CFG",
+                   "UNINSTALL YES\r\n"
+                   "DEFAULTDIR C:\\GAMES\\TUMBLE NOASKDRIVE NOASKDIR\r\n"
+                   "IF ocxfilever \"7E1E5A11-0001\" 32 >= \"2.0\"\r\n"
+                   "FILE PATCH.DAT\r\n"
+                   "ENDIF\r\n"
+                   "IF ocxfilever \"{7E1E5A11-0001}\" 16 = \"0.0.0.0\"\r\n"
+                   "FILE NOT16.DAT\r\n"
+                   "ENDIF\r\n"
+                   "IF ocxfilever \"{7E1E5A11-0002}\" 32 <> \"0.0.0.0\"\r\n"
+                   "FILE WRONG.DAT\r\n"
+                   "ENDIF\r\n");
+  media.temp.Write("root/media/patch/PATCH.DAT", "patch");
+  media.temp.Write("root/media/patch/NOT16.DAT", "16");
+  media.temp.Write("root/media/patch/WRONG.DAT", "wrong");
+  ASSERT_EQ(RunProgram(SETUP_PROGRAM,
+                       {"--root", media.root.string(), "--answers", (media.temp.path() / "answers.txt").string(),
+                        (media.root / "media/patch/PATCH.CFG").string()},
+                       media.temp.path() / "patch.txt"),
+            0);
+  EXPECT_EQ(media.temp.Read("root/drive_c/GAMES/TUMBLE/PATCH.DAT"), "patch");
+  EXPECT_EQ(media.temp.Read("root/drive_c/GAMES/TUMBLE/NOT16.DAT"), "16");
+  EXPECT_FALSE(fs::exists(media.root / "drive_c/GAMES/TUMBLE/WRONG.DAT"));
+  // The second run's records follow the first run's in the same log.
+  std::string log = media.temp.Read("root/drive_c/GAMES/TUMBLE/install.log");
+  EXPECT_TRUE(log.ends_with("WINITEM: \"Old Games\", \"\"\r\nDEFAULTDIR: \"C:\\GAMES\\TUMBLE\"\r\n\r\n"
+                            "UNINSTALLBEGINPROMPT: \"Do you want this application removed from your system?\"\r\n"
+                            "UNINSTALLENDPROMPT: \"This application has been successfully removed from your system.\"\r\n"
+                            "UNINSTALLTITLEPROMPT: \"UnInstall\"\r\n"
+                            "FILE: \"C:\\GAMES\\TUMBLE\\PATCH.DAT\"\r\n"
+                            "FILE: \"C:\\GAMES\\TUMBLE\\NOT16.DAT\"\r\n"))
+      << log;
+}
+
+TEST(SetupProgram, DesktopEntriesGoToTheUsersOwnApplicationsFolder) {
+  test_support::TempDir temp;
+  ScopedEnvironment data_home("XDG_DATA_HOME", (temp.path() / "data").string());
+  temp.Write("root/drive_c/WINDOWS/SYSTEM/.keep", "");
+  temp.Write("disk/SETUP.CFG",
+             "DEFAULTDIR C:\\GAME NOASKDRIVE NOASKDIR\r\nFILE GAME.RK0\r\n"
+             "WINITEM \"Games\" \"$DEFAULTDIR$\\GAME.EXE\" \"The Game\"\r\n");
+  temp.Write("disk/GAME.RK0", "index");
+  temp.Write("answers.txt", "");
+  ASSERT_EQ(RunProgram(SETUP_PROGRAM,
+                       {"--root", (temp.path() / "root").string(), "--answers", (temp.path() / "answers.txt").string(),
+                        "--desktop-entries", (temp.path() / "disk/SETUP.CFG").string()},
+                       temp.path() / "transcript.txt"),
+            0);
+  // The interpreter (the one beside the setup program when the build made it) starts the game.
+  EXPECT_NE(temp.Read("data/applications/Games/The_Game.desktop")
+                .find("zorbo --root " + (temp.path() / "root").string() + " " +
+                      (temp.path() / "root/drive_c/GAME/GAME").string() + "\n"),
+            std::string::npos)
+      << temp.Read("transcript.txt");
+  EXPECT_FALSE(fs::exists(temp.path() / "root/applications"));
+  ExpectValidDesktopFiles(temp.path() / "data/applications", temp.path() / "validate.txt");
 }
 
 TEST(SetupProgram, AMissingAnswerCancelsAndInstallsNothing) {

@@ -85,6 +85,8 @@ TEST(ScriptReader, SyntaxErrorsNameTheLine) {
       {"second KEY in a registry section",
        "BEGINREGISTRY\nKEY NEW \"HKEY_CURRENT_USER\\A\"\nKEY NEW \"HKEY_CURRENT_USER\\B\"\nENDREGISTRY\n", 1},
       {"VALUE before KEY", "BEGINREGISTRY\nVALUE STRING NEW \"a\" \"b\"\nENDREGISTRY\n", 1},
+      {"binary data that is not binary digits",
+       "BEGINREGISTRY\nKEY NEW \"HKEY_CURRENT_USER\\A\"\nVALUE BINARY NEW \"b\" \"0102\"\nENDREGISTRY\n", 1},
       {"screen without its end", "REM\nBEGINFIRSTSCREEN\nHello\n", 2},
       {"seventeenth pop message", [] {
          std::string s;
