@@ -1,6 +1,7 @@
 // Building room images: strips, BMAP pictures and z-plane blocks.
 #include "tools/room_image_writer.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -74,12 +75,13 @@ Bytes OffsetTableBlock(std::string_view id, const std::vector<Bytes>& strips, si
 
 }  // namespace
 
-Bytes BuildStripMap(const IndexedPicture& picture) {
+Bytes BuildStripMap(const IndexedPicture& picture, std::optional<uint8_t> transparent) {
   CheckPicture(picture);
   std::vector<Bytes> strips;
   for (int32_t strip = 0; strip < picture.width / kStripWidth; ++strip) {
     const std::vector<uint8_t> pixels = StripPixels(picture, strip);
-    strips.push_back(EncodeStripSmallest({pixels, kStripWidth, picture.height}));
+    const bool see_through = transparent && std::find(pixels.begin(), pixels.end(), *transparent) != pixels.end();
+    strips.push_back(EncodeStripSmallest({pixels, kStripWidth, picture.height}, see_through));
   }
   return OffsetTableBlock("SMAP", strips, 4);
 }

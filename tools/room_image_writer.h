@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,8 +31,10 @@ struct RoomImageOptions {
 Bytes BuildRoomImage(const IndexedPicture& picture, std::span<const PlaneMask> masks = {},
                      const RoomImageOptions& options = {});
 
-// The strips' SMAP block of a picture (each strip encoded with its smallest codec).
-Bytes BuildStripMap(const IndexedPicture& picture);
+// The strips' SMAP block of a picture (each strip encoded with its smallest codec). With a
+// transparent colour, a strip holding that colour is encoded with a transparent codec, so that
+// those pixels leave what lies under them (object images over the room).
+Bytes BuildStripMap(const IndexedPicture& picture, std::optional<uint8_t> transparent = std::nullopt);
 
 // A ZP block from one mask of the picture's size.
 Bytes BuildZPlaneBlock(const IndexedPicture& picture, const PlaneMask& mask, int32_t plane);

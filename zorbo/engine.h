@@ -13,6 +13,7 @@
 #include "zorbo/display/display_state.h"
 #include "zorbo/display/room_state.h"
 #include "zorbo/display/screen_state.h"
+#include "zorbo/objects/object_state.h"
 #include "zorbo/platform/platform.h"
 #include "zorbo/script/script_state.h"
 #include "zorbo/shell/cursor_state.h"
@@ -52,6 +53,7 @@ struct Engine {
   ScreenState screens;
   RoomState room;
   CameraState camera;
+  ObjectState objects;
 };
 
 }  // namespace zorbo

@@ -1,10 +1,11 @@
 // Entering rooms and room set-up.
 //
 // Enter room runs in a fixed order: the screen effect of leaving, the old room's exit code, the
-// old room's scripts stopped, the new room loaded and set up, the camera put at the room's left
-// end, then the new room's entry code. Steps that belong to talk, objects, actors and sound join
-// this order when those parts exist. Every glob address is fetched again after anything that can
-// allocate, because the heap moves globs that are not stuck.
+// old room's scripts stopped and its flobjects carried or dropped, the new room loaded and set up
+// with its object table, the camera put at the room's left end, then the new room's entry code.
+// Steps that belong to talk, actors and sound join this order when those parts exist. Every glob
+// address is fetched again after anything that can allocate, because the heap moves globs that
+// are not stuck.
 #include "zorbo/display/room_loader.h"
 
 #include <algorithm>
@@ -18,6 +19,9 @@
 #include "zorbo/display/palette.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/engine.h"
+#include "zorbo/objects/hit_polygons.h"
+#include "zorbo/objects/object_images.h"
+#include "zorbo/objects/room_objects.h"
 #include "zorbo/script/scheduler.h"
 #include "zorbo/shell/errors.h"
 #include "zorbo/store/blocks.h"
@@ -168,6 +172,9 @@ void LeaveCurrentRoom(Engine& engine, int32_t room) {
   engine.script.TarskVariables[kRoomBeingEntered] = room;
   RunExitCode(engine);
   StopRoomCode(engine);
+  LeaveRoomObjects(engine);
+  DeleteRoomPolygons(engine.objects);
+  ClearDrawQueue(engine.objects);
   engine.screens.full_redraw = true;
 }
 
@@ -200,11 +207,14 @@ void EnterRoom(Engine& engine, int32_t room) {
     engine.room.exit_code_offset = 0;
     engine.room.entry_code_offset = 0;
     engine.room.object_count = 0;
+    AppendCarriedFlobjects(engine);
     return;
   }
   LoadGlob(engine, kTypeRoomImage, room);
   LoadGlob(engine, kTypeRoom, room);
   RoomSetup(engine);
+  FillRoomObjects(engine);
+  AppendCarriedFlobjects(engine);
   PutCameraAtRoomStart(engine);
 
   engine.room.player_placed = false;

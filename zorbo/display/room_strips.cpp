@@ -57,7 +57,8 @@ void DecodePixels(ScreenState& state, const ImageBlocks& image, const StripDraw&
                   int32_t strip) {
   const PixelArea area{target, static_cast<size_t>(strip) * kStripWidth + static_cast<size_t>(draw.top_row) * kScreenWidth,
                        kStripWidth, draw.rows, kScreenWidth};
-  if (strip >= draw.image_strips) {
+  const int32_t image_strip = strip - draw.image_origin;
+  if (image_strip >= draw.image_strips) {
     // Beyond the image (a room narrower than the screen): an empty strip.
     if (!AreaFits(area)) ReportDamagedStrip(draw, strip);
     for (int32_t row = 0; row < draw.rows; ++row) {
@@ -66,28 +67,29 @@ void DecodePixels(ScreenState& state, const ImageBlocks& image, const StripDraw&
     return;
   }
   if (image.smap.empty()) return;
-  const auto data = StripData(image.smap, strip, 4);
+  const auto data = StripData(image.smap, image_strip, 4);
   if (!data || DecodeStrip(*data, area, state.transparent_colour) != DecodeResult::Ok) {
     ReportDamagedStrip(draw, strip);
   }
 }
 
 void DecodePlanes(ScreenState& state, const ImageBlocks& image, const StripDraw& draw, int32_t strip) {
-  if (state.zplanes.empty()) return;
+  if (state.zplanes.empty() || draw.into_front) return;
+  const int32_t image_strip = strip - draw.image_origin;
   for (int32_t plane = 1; plane <= state.zplane_count; ++plane) {
     const PlaneColumn column{state.zplanes, PlaneOffset(state, plane, strip, draw.top_row), draw.rows, kPlanePitch};
-    if (strip >= draw.image_strips) {
+    if (image_strip >= draw.image_strips) {
       if (!ColumnFits(column)) ReportDamagedPlane(draw, plane, strip);
       for (int32_t row = 0; row < draw.rows; ++row) column.plane[column.offset + static_cast<size_t>(row) * kPlanePitch] = 0;
       continue;
     }
     const auto& block = image.zplanes[plane];
     if (block.empty()) continue;
-    const auto data = StripData(block, strip, 2);
+    const auto data = StripData(block, image_strip, 2);
     if (!data) ReportDamagedPlane(draw, plane, strip);
     DecodeResult result;
     if (!image.tmsk.empty()) {
-      const auto mask = StripData(image.tmsk, strip, 2);
+      const auto mask = StripData(image.tmsk, image_strip, 2);
       if (!mask) ReportDamagedPlane(draw, plane, strip);
       result = DecodeZPlaneStripMerged(*data, *mask, column);
     } else {
@@ -153,7 +155,8 @@ void DrawImageStrips(ScreenState& state, const ImageBlocks& image, const StripDr
                 screen.height);
   }
   if (draw.rows <= 0 || draw.top_row < 0 || screen.front.empty()) return;
-  std::span<uint8_t> target = screen.has_back_buffer ? std::span<uint8_t>(screen.back) : std::span<uint8_t>(screen.front);
+  const bool via_back = screen.has_back_buffer && !draw.into_front;
+  std::span<uint8_t> target = via_back ? std::span<uint8_t>(screen.back) : std::span<uint8_t>(screen.front);
   bool copied_with_mask = false;
   int32_t noted_first = -1;
   int32_t noted_last = -1;
@@ -170,7 +173,7 @@ void DrawImageStrips(ScreenState& state, const ImageBlocks& image, const StripDr
     dirty_top = std::min(dirty_top, draw.top_row);
     dirty_bottom = std::max(dirty_bottom, draw.top_row + draw.rows);
     DecodePixels(state, image, draw, target, strip);
-    if (screen.has_back_buffer) {
+    if (via_back) {
       if (state.room_text_shown && StripMeetsText(state, column, draw)) {
         CopyStripKeepingText(state, screen, draw, strip);
         copied_with_mask = true;
@@ -232,7 +235,7 @@ void DrawBmapPicture(ScreenState& state, const ImageBlocks& image, const RoomIma
 }
 
 ScrollDirection RedrawRoom(ScreenState& state, const RoomImageView& room, int32_t camera_x,
-                           int32_t previous_camera_x) {
+                           int32_t previous_camera_x, const DrawOverBackground& draw_over) {
   std::optional<std::span<const uint8_t>> im00;
   if (room.room_image.size() >= common::kBlockHeaderSize && common::ReadBlockId(room.room_image.data()) == kIdRoomImage) {
     im00 = FindChildBlock(Payload(room.room_image), kIdImage);
@@ -266,6 +269,7 @@ ScrollDirection RedrawRoom(ScreenState& state, const RoomImageView& room, int32_
       DrawRoomStrips(state, image, room, 0, kScreenStrips);
     }
   }
+  if (draw_over) draw_over(direction);
   state.redraw_pending = false;
   return direction;
 }

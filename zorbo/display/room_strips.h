@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -37,6 +38,8 @@ struct StripDraw {
   int32_t rows = 0;
   bool or_zplanes = false;     // OR the z-plane data into the planes instead of storing it
   int32_t image_strips = 0;    // strips the image has; strips beyond it are drawn empty
+  int32_t image_origin = 0;    // the strip where the image's strip 0 lies (objects and verbs)
+  bool into_front = false;     // straight into the front buffer, z-planes untouched (verbs)
   const char* name = "Room";   // for the fatal messages
   int32_t number = 0;
 };
@@ -62,11 +65,16 @@ void DrawBmapPicture(ScreenState& state, const ImageBlocks& image, const RoomIma
 // Which way the room scrolled in this frame's redraw: what object drawing needs to know.
 enum class ScrollDirection : int32_t { None = 0, Left = 1, Right = 2 };
 
+// What is drawn over the background once it is redrawn: the room objects, for the way the room
+// scrolled (while the redraw-pending flag is still set).
+using DrawOverBackground = std::function<void(ScrollDirection)>;
+
 // The background redraw of one frame: draws what the camera move, the redraw marks and the
-// full-redraw flag ask for. The room's z-plane buffer (MakeZPlaneBuffer, which also records the
-// room height) and the first visible strip must be set. Fatal when the room image has no IM00
-// block, when screen 0 is higher than the room, or when the image data is damaged.
+// full-redraw flag ask for, then what lies over the background, then clears the redraw-pending
+// flag. The room's z-plane buffer (MakeZPlaneBuffer, which also records the room height) and the
+// first visible strip must be set. Fatal when the room image has no IM00 block, when screen 0 is
+// higher than the room, or when the image data is damaged.
 ScrollDirection RedrawRoom(ScreenState& state, const RoomImageView& room, int32_t camera_x,
-                           int32_t previous_camera_x);
+                           int32_t previous_camera_x, const DrawOverBackground& draw_over = {});
 
 }  // namespace zorbo

@@ -189,6 +189,28 @@ std::string ArrayText(Engine& engine, int32_t array, size_t max_length) {
   return text;
 }
 
+void StoreTextResource(Engine& engine, int32_t type, int32_t number, std::string_view text) {
+  FreeGlob(engine, type, number);
+  if (text.empty()) return;
+  const auto length = static_cast<int32_t>(text.size());
+  uint8_t* glob = AllocateGlob(engine, type, number, int64_t{kArrayHeaderSize} + length + 1);
+  StoreInt32(glob, kArrayChar);
+  StoreInt32(glob + 4, 0);
+  StoreInt32(glob + 8, length);
+  StoreInt32(glob + 12, 0);
+  StoreInt32(glob + 16, 0);
+  std::memcpy(glob + kArrayHeaderSize, text.data(), text.size());
+  glob[kArrayHeaderSize + text.size()] = 0;
+}
+
+std::string TextResource(Engine& engine, int32_t type, int32_t number) {
+  const uint8_t* glob = GetGlobAddr(engine, type, number);
+  const int64_t size = GetGlobHeapSize(engine, type, number);
+  if (glob == nullptr || size <= kArrayHeaderSize) return {};
+  const auto* text = reinterpret_cast<const char*>(glob + kArrayHeaderSize);
+  return std::string(text, ::strnlen(text, static_cast<size_t>(size - kArrayHeaderSize)));
+}
+
 std::string ReadStringArray(Engine& engine, uint16_t variable, size_t max_length) {
   return ArrayText(engine, ArrayNumberOf(engine, variable), max_length);
 }

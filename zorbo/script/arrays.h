@@ -55,6 +55,13 @@ std::string ReadStringArray(Engine& engine, uint16_t variable, size_t max_length
 // The same for an array number; a number without an array reads as empty.
 std::string ArrayText(Engine& engine, int32_t array, size_t max_length);
 
+// Stores the text as the glob (type, number) of another resource type (actor names, verbs, new
+// names) in the layout of a character array: the old glob is freed, an empty text leaves none.
+void StoreTextResource(Engine& engine, int32_t type, int32_t number, std::string_view text);
+// The text such a glob holds, from the end of its header up to its 0 byte or its end; empty when
+// the glob is absent.
+std::string TextResource(Engine& engine, int32_t type, int32_t number);
+
 void FreeLocalArrays(Engine& engine, uint8_t slot);
 void SetArrayOwner(Engine& engine, int32_t array, uint8_t slot);
 int32_t CountFreeArrays(Engine& engine);

@@ -9,6 +9,7 @@
 #include "zorbo/display/room_loader.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/engine.h"
+#include "zorbo/objects/object_tables.h"
 #include "zorbo/script/instructions.h"
 #include "zorbo/script/machine.h"
 #include "zorbo/shell/errors.h"
@@ -80,6 +81,13 @@ void UseRoomPalette(Engine& engine) {
   LoadRoomPalette(engine, palette, room);
 }
 
+// Object A comes before object B in the room's object table, so that it is drawn over it.
+void SwapObjects(Engine& engine) {
+  const int32_t b = zorbo::Pop(engine);
+  const int32_t a = zorbo::Pop(engine);
+  ReorderObjects(engine, a, b);
+}
+
 void PopAndIgnore(Engine& engine, int count) {
   for (int i = 0; i < count; ++i) zorbo::Pop(engine);
 }
@@ -112,9 +120,9 @@ void RoomCommand(Engine& engine) {
     case 213: LoadCurrentRoomPalette(engine, zorbo::Pop(engine)); return;
     case 220: CopyPaletteEntry(engine); return;
     case 236: UseRoomPalette(engine); return;
+    case 234: SwapObjects(engine); return;
     case 180:  // saved games
     case 221:
-    case 234:  // the room's object table
       ReportError("room-command %d is not available in this version", sub);
     default:
       return;

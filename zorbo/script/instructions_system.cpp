@@ -13,6 +13,7 @@
 
 #include "common/ini_profile.h"
 #include "zorbo/engine.h"
+#include "zorbo/objects/inventory.h"
 #include "zorbo/script/arrays.h"
 #include "zorbo/script/instructions.h"
 #include "zorbo/script/machine.h"
@@ -353,6 +354,25 @@ void SystemCommand(Engine& engine) {
   }
 }
 
+// The first value of the list chooses; the others are the chosen operation's arguments.
+void Kludge(Engine& engine) {
+  std::array<int32_t, 29> list{};
+  const int32_t count = PopList(engine, list);
+  if (count == 0) return;
+  switch (list[0]) {
+    case 10: ReportProblem(engine, "Preload KLUDGE not working.  Use command."); return;
+    case 21: engine.objects.drawing_off = true; return;
+    case 22: engine.objects.drawing_off = false; return;
+    case 1:   // the screen, the actors and the text slots come with their own subsystems
+    case 20:
+    case 23:
+    case 24:
+    case 25:
+    case 26: ReportError("kludge %d is not available in this version", list[0]);
+    default: return;
+  }
+}
+
 void ResourceCommand(Engine& engine) {
   const uint8_t sub = FetchByte(engine);
   const int32_t number = zorbo::Pop(engine);
@@ -375,11 +395,11 @@ void ResourceCommand(Engine& engine) {
     case 201: ActOnGlob(engine, ResourceAction::Load, kTypeImages, number); return;
     case 202: ActOnGlob(engine, ResourceAction::Lock, kTypeImages, number); return;
     case 203: ActOnGlob(engine, ResourceAction::Queue, kTypeImages, number); return;
+    case 119: LoadFlobject(engine, number, -1); return;
+    case 233: SetKeepFlag(engine, number, true); return;
+    case 235: SetKeepFlag(engine, number, false); return;
     case 117:  // charsets come with text printing
     case 118:
-    case 119:  // floating objects and kept objects come with the object tables
-    case 233:
-    case 235:
       IllegalOpcode(engine);
     default:
       return;

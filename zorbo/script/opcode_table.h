@@ -322,10 +322,10 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x4F, IncVar,              "inc-var",               "v",  kNoSubs)             /* variables                      */ \
   OPCODE(0x50, CutsceneReset,       "cutscene-reset",        "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0x51, HeapInfo,            "heap-info",             "u",  kHeapInfoSubs)       /* system                         */ \
-  OPCODE(0x52, Illegal,             "object-of-class",       "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x52, ObjectOfClass,       "object-of-class",       "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x53, IncArray,            "inc-array",             "v",  kNoSubs)             /* arrays                         */ \
-  OPCODE(0x54, Illegal,             "object-x",              "",   kNoSubs)             /* awaits the object tables       */ \
-  OPCODE(0x55, Illegal,             "object-y",              "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x54, ObjectX,             "object-x",              "",   kNoSubs)             /* objects                        */ \
+  OPCODE(0x55, ObjectY,             "object-y",              "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x56, Illegal,             "capture-image",         "",   kNoSubs)             /* awaits rooms and display       */ \
   OPCODE(0x57, DecVar,              "dec-var",               "v",  kNoSubs)             /* variables                      */ \
   OPCODE(0x58, GetTimer,            "get-timer",             "u",  kGetTimerSubs)       /* comparisons and lists          */ \
@@ -337,7 +337,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x5E, StartScriptOp,       "start-script",          "b",  kNoSubs)             /* script control                 */ \
   OPCODE(0x5F, StartScriptPlain,    "start-script-plain",    "",   kNoSubs)             /* script control                 */ \
   OPCODE(0x60, StartObjectOp,       "start-object",          "b",  kNoSubs)             /* script control                 */ \
-  OPCODE(0x61, Illegal,             "draw-object",           "u",  kDrawObjectSubs)     /* awaits rooms and display       */ \
+  OPCODE(0x61, DrawObjectOp,        "draw-object",           "u",  kDrawObjectSubs)     /* objects                        */ \
   OPCODE(0x62, Illegal,             "draw-image-at-origin",  "",   kNoSubs)             /* awaits rooms and display       */ \
   OPCODE(0x63, ArraySize,           "array-size",            "uv", kArraySizeSubs)      /* arrays                         */ \
   OPCODE(0x64, FreeArrays,          "free-arrays",           "",   kNoSubs)             /* arrays                         */ \
@@ -349,12 +349,12 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x6A, FreezeScriptsOp,     "freeze-scripts",        "",   kNoSubs)             /* script control                 */ \
   OPCODE(0x6B, CursorCommand,       "cursor-command",        "u",  kCursorSubs)         /* cursor and user input          */ \
   OPCODE(0x6C, YieldFrame,          "yield-frame",           "",   kNoSubs)             /* delays and waits               */ \
-  OPCODE(0x6D, Illegal,             "has-class",             "",   kNoSubs)             /* awaits the object tables       */ \
-  OPCODE(0x6E, Illegal,             "set-class",             "",   kNoSubs)             /* awaits the object tables       */ \
-  OPCODE(0x6F, Illegal,             "get-state",             "",   kNoSubs)             /* awaits the object tables       */ \
-  OPCODE(0x70, Illegal,             "set-state",             "",   kNoSubs)             /* awaits the object tables       */ \
-  OPCODE(0x71, Illegal,             "set-owner",             "",   kNoSubs)             /* awaits the object tables       */ \
-  OPCODE(0x72, Illegal,             "get-owner",             "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x6D, HasClass,            "has-class",             "",   kNoSubs)             /* objects                        */ \
+  OPCODE(0x6E, SetClass,            "set-class",             "",   kNoSubs)             /* objects                        */ \
+  OPCODE(0x6F, GetState,            "get-state",             "",   kNoSubs)             /* objects                        */ \
+  OPCODE(0x70, SetState,            "set-state",             "",   kNoSubs)             /* objects                        */ \
+  OPCODE(0x71, SetOwner,            "set-owner",             "",   kNoSubs)             /* objects                        */ \
+  OPCODE(0x72, GetOwner,            "get-owner",             "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x73, Jump,                "jump",                  "j",  kNoSubs)             /* jumps                          */ \
   OPCODE(0x74, Illegal,             "start-sound",           "u",  kStartSoundSubs)     /* awaits the sound queue         */ \
   OPCODE(0x75, Illegal,             "stop-sound",            "",   kNoSubs)             /* awaits the sound queue         */ \
@@ -372,7 +372,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x81, Illegal,             "turn-actor-to",         "",   kNoSubs)             /* awaits the actors              */ \
   OPCODE(0x82, Illegal,             "start-actor-animation", "",   kNoSubs)             /* awaits the actors              */ \
   OPCODE(0x83, QueueSentence,       "queue-sentence",        "",   kNoSubs)             /* sentences                      */ \
-  OPCODE(0x84, Illegal,             "take-object",           "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x84, TakeObject,          "take-object",           "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x85, Illegal,             "enter-room-with-actor", "",   kNoSubs)             /* awaits the actors              */ \
   OPCODE(0x86, ClosestActor,        "closest-actor",         "",   kNoSubs)             /* system                         */ \
   OPCODE(0x87, Random,              "random",                "",   kNoSubs)             /* random numbers                 */ \
@@ -380,18 +380,18 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x89, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
   OPCODE(0x8A, Illegal,             "actor-walk-state",      "",   kNoSubs)             /* awaits the actors              */ \
   OPCODE(0x8B, ScriptRunning,       "script-running",        "",   kNoSubs)             /* script control                 */ \
-  OPCODE(0x8C, Illegal,             "room-of",               "",   kNoSubs)             /* awaits the actors              */ \
-  OPCODE(0x8D, Illegal,             "x-of",                  "",   kNoSubs)             /* awaits the actors              */ \
-  OPCODE(0x8E, Illegal,             "y-of",                  "",   kNoSubs)             /* awaits the actors              */ \
-  OPCODE(0x8F, Illegal,             "facing-of",             "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x8C, RoomOf,              "room-of",               "",   kNoSubs)             /* objects                        */ \
+  OPCODE(0x8D, XOf,                 "x-of",                  "",   kNoSubs)             /* objects                        */ \
+  OPCODE(0x8E, YOf,                 "y-of",                  "",   kNoSubs)             /* objects                        */ \
+  OPCODE(0x8F, FacingOf,            "facing-of",             "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x90, Illegal,             "actor-walk-box",        "",   kNoSubs)             /* awaits rooms and display       */ \
   OPCODE(0x91, Illegal,             "actor-costume",         "",   kNoSubs)             /* awaits the actors              */ \
-  OPCODE(0x92, Illegal,             "inventory-item",        "",   kNoSubs)             /* awaits the object tables       */ \
-  OPCODE(0x93, Illegal,             "inventory-count",       "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0x92, InventoryItemOp,     "inventory-item",        "",   kNoSubs)             /* objects                        */ \
+  OPCODE(0x93, InventoryCountOp,    "inventory-count",       "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x94, Illegal,             "verb-at-point",         "",   kNoSubs)             /* awaits verbs                   */ \
   OPCODE(0x95, OverrideBegin,       "override-begin",        "",   kNoSubs)             /* cutscenes and overrides        */ \
   OPCODE(0x96, OverrideEnd,         "override-end",          "",   kNoSubs)             /* cutscenes and overrides        */ \
-  OPCODE(0x97, Illegal,             "new-name-of",           "",   kNoSubs)             /* awaits its subsystem           */ \
+  OPCODE(0x97, NewNameOf,           "new-name-of",           "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x98, Illegal,             "sound-running",         "",   kNoSubs)             /* awaits the sound queue         */ \
   OPCODE(0x99, Illegal,             "box-flags",             "",   kNoSubs)             /* awaits rooms and display       */ \
   OPCODE(0x9A, SetBoxPath,          "set-box-path",          "",   kNoSubs)             /* system                         */ \
@@ -400,10 +400,10 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x9D, Illegal,             "actor-command",         "u",  kActorSubs)          /* awaits the actors              */ \
   OPCODE(0x9E, Illegal,             "verb-command",          "u",  kVerbSubs)           /* awaits verbs                   */ \
   OPCODE(0x9F, Illegal,             "actor-at-point",        "",   kNoSubs)             /* awaits the actors              */ \
-  OPCODE(0xA0, Illegal,             "object-under-point",    "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0xA0, ObjectUnderPoint,    "object-under-point",    "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xA1, IgnoreList,          "ignore-list",           "",   kNoSubs)             /* stack                          */ \
   OPCODE(0xA2, Illegal,             "actor-elevation",       "",   kNoSubs)             /* awaits the actors              */ \
-  OPCODE(0xA3, Illegal,             "verb-code-offset",      "",   kNoSubs)             /* awaits verbs                   */ \
+  OPCODE(0xA3, VerbCodeOffset,      "verb-code-offset",      "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xA4, ArrayCommand,        "array-command",         "u",  kArrayCommandSubs)   /* arrays                         */ \
   OPCODE(0xA5, Illegal,             "stash-verbs",           "u",  kStashVerbSubs)      /* awaits verbs                   */ \
   OPCODE(0xA6, Illegal,             "fill-rectangle",        "",   kNoSubs)             /* awaits rooms and display       */ \
@@ -437,15 +437,15 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xC2, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
   OPCODE(0xC3, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
   OPCODE(0xC4, Abs,                 "abs",                   "",   kNoSubs)             /* arithmetic and logic           */ \
-  OPCODE(0xC5, Illegal,             "object-distance",       "",   kNoSubs)             /* awaits the object tables       */ \
-  OPCODE(0xC6, Illegal,             "object-point-distance", "",   kNoSubs)             /* awaits the object tables       */ \
-  OPCODE(0xC7, Illegal,             "point-distance",        "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0xC5, ObjectDistance,      "object-distance",       "",   kNoSubs)             /* objects                        */ \
+  OPCODE(0xC6, ObjectPointDistance, "object-point-distance", "",   kNoSubs)             /* objects                        */ \
+  OPCODE(0xC7, PointDistance,       "point-distance",        "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xC8, Illegal,             "screen-kludge",         "",   kNoSubs)             /* awaits rooms and display       */ \
-  OPCODE(0xC9, Illegal,             "kludge",                "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0xC9, Kludge,              "kludge",                "",   kNoSubs)             /* system                         */ \
   OPCODE(0xCA, YieldFrames,         "yield-frames",          "",   kNoSubs)             /* delays and waits               */ \
   OPCODE(0xCB, Pick,                "pick",                  "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xCC, PickOrDefault,       "pick-or-default",       "",   kNoSubs)             /* comparisons and lists          */ \
-  OPCODE(0xCD, Illegal,             "imprint-object",        "",   kNoSubs)             /* awaits messages and text       */ \
+  OPCODE(0xCD, ImprintObject,       "imprint-object",        "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xCE, Illegal,             "draw-image",            "",   kNoSubs)             /* awaits rooms and display       */ \
   OPCODE(0xCF, Illegal,             "input-dialog",          "",   kNoSubs)             /* awaits the game dialogs        */ \
   OPCODE(0xD0, ReadClock,           "read-clock",            "",   kNoSubs)             /* timers and clock               */ \
@@ -461,7 +461,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xDA, OpenFile,            "open-file",             "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xDB, ReadFile,            "read",                  "u",  kFileReadSubs)       /* files                          */ \
   OPCODE(0xDC, WriteFile,           "write",                 "u",  kFileWriteSubs)      /* files                          */ \
-  OPCODE(0xDD, Illegal,             "find-all-objects",      "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0xDD, FindAllObjects,      "find-all-objects",      "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xDE, DeleteFile,          "delete-file",           "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xDF, RenameFile,          "rename-file",           "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xE0, Illegal,             "sound-command",         "u",  kSoundCommandSubs)   /* awaits the sound queue         */ \
@@ -491,8 +491,8 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xF8, Illegal,             "get-resource-size",     "u",  kResourceSizeSubs)   /* awaits resource commands       */ \
   OPCODE(0xF9, CreateDirectory,     "create-directory",      "",   kNoSubs)             /* files                          */ \
   OPCODE(0xFA, Illegal,             "set-dialog-text",       "u",  kDialogTextSubs)     /* awaits the game dialogs        */ \
-  OPCODE(0xFB, Illegal,             "polygon-command",       "u",  kPolygonSubs)        /* awaits the object tables       */ \
-  OPCODE(0xFC, Illegal,             "polygon-hit",           "",   kNoSubs)             /* awaits the object tables       */ \
+  OPCODE(0xFB, PolygonCommand,      "polygon-command",       "u",  kPolygonSubs)        /* objects                        */ \
+  OPCODE(0xFC, PolygonHit,          "polygon-hit",           "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xFD, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
   OPCODE(0xFE, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
   OPCODE(0xFF, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */

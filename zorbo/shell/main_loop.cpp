@@ -29,6 +29,8 @@
 #include "zorbo/display/screen_copy.h"
 #include "zorbo/display/video_output.h"
 #include "zorbo/display/virtual_screens.h"
+#include "zorbo/objects/object_images.h"
+#include "zorbo/objects/room_objects.h"
 #include "zorbo/shell/window.h"
 #include "zorbo/store/store.h"
 #include "zorbo/script/interpreter.h"
@@ -69,6 +71,7 @@ void EngineReset(Engine& engine) {
   ResetCamera(engine);
   engine.input.mouse_x = 104;
   engine.input.mouse_y = 56;
+  ResetObjects(engine);
   ResetRoom(engine);
   UpdateCursor(engine, false);
   StoreAllocateMessageGlob(engine);
@@ -121,18 +124,22 @@ void RunNoRoomPass(Engine& engine) {
 
 bool RoomLoaded(const Engine& engine) { return engine.room.number != 0; }
 
-// The background is drawn again where the camera move, the redraw marks or a full redraw ask.
+// The background is drawn again where the camera move, the redraw marks or a full redraw ask,
+// with the room's objects over it.
 void RedrawBackground(Engine& engine) {
   const CameraState& camera = engine.camera;
   const ScreenState& screens = engine.screens;
   if (camera.x == camera.previous_x && !screens.full_redraw && !screens.redraw_pending) return;
-  RedrawRoom(engine.screens, CurrentRoomImage(engine), camera.x, camera.previous_x);
+  RedrawRoom(engine.screens, CurrentRoomImage(engine), camera.x, camera.previous_x,
+             [&engine](ScrollDirection direction) { DrawAllObjects(engine, StripsForScroll(direction)); });
 }
 
 // Step 14: the pass of a frame in a room, as far as the subsystems it calls exist.
 void RunRoomPass(Engine& engine) {
   UpdateCamera(engine);
+  RefreshObjectStates(engine);
   RedrawBackground(engine);
+  DrawQueuedItems(engine);
   engine.screens.full_redraw = false;
   ApplyPalette(engine);
   if (engine.room.room_entered) {

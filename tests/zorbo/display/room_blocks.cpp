@@ -1,6 +1,7 @@
 // Rooms for tests, built from a short description.
 #include "tests/zorbo/display/room_blocks.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -62,7 +63,9 @@ Bytes RoomData(const RoomSpec& spec) {
   common::ByteWriter header;
   header.U16LE(static_cast<uint16_t>(spec.header_width >= 0 ? spec.header_width : spec.width));
   header.U16LE(static_cast<uint16_t>(spec.height));
-  header.U16LE(0);
+  const auto code_blocks = std::count_if(spec.objects.begin(), spec.objects.end(),
+                                         [](const Bytes& block) { return HasId(block, "OBCD"); });
+  header.U16LE(static_cast<uint16_t>(spec.object_count >= 0 ? spec.object_count : code_blocks));
   std::vector<Bytes> children = {rktool::MakeBlock("RMHD", header.bytes())};
   if (!spec.exit_code.empty()) children.push_back(Code(".exit", spec.exit_code));
   if (!spec.entry_code.empty()) children.push_back(Code(".entry", spec.entry_code));
@@ -76,6 +79,7 @@ Bytes RoomData(const RoomSpec& spec) {
   }
   if (spec.palettes) children.push_back(Palettes());
   if (spec.transparent) children.push_back(rktool::MakeBlock("TRNS", Bytes{*spec.transparent}));
+  children.insert(children.end(), spec.objects.begin(), spec.objects.end());
   return rktool::MakeContainer("RMDA", children);
 }
 

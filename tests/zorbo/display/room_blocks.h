@@ -28,6 +28,8 @@ struct RoomSpec {
   int32_t zplanes = 0;
   bool image = true;         // IM00 in the room image
   bool image_header = true;  // RMIH in the room image
+  std::vector<rktool::Bytes> objects{};  // OBCD and OBIM blocks, in this order after the palettes
+  int32_t object_count = -1;  // the count RMHD gives; -1: the number of OBCD blocks
 };
 
 // The room's picture: a pattern that differs between neighbouring strips and rows.

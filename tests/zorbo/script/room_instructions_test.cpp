@@ -128,7 +128,6 @@ TEST(RoomInstructions, OutOfRangeValuesAndMissingSubsAreFatal) {
       {"push-byte 0\n push-byte 4\n room-command room-palette", "Can't find palette in room 4"},
       {"push-byte 2\n room-command fade\n push-byte 2\n enter-room", "Illegal fade type 2 (min 0, max 1)"},
       {"push-byte 1\n push-byte 1\n room-command save-load", "room-command 180 is not available in this version"},
-      {"push-byte 1\n push-byte 2\n room-command swap-objects", "room-command 234 is not available in this version"},
       {"push-byte 1\n camera-follow", "Tarsk Opcode 121 illegal"},
   };
   for (const Case& c : cases) {
