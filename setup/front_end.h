@@ -7,9 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "setup/bitmap_file.h"
 #include "setup/install_plan.h"
 
 namespace setup {
+
+// What the script says about the main window: its title, colours and picture, the texts of its
+// dialogs' OK and Cancel buttons, and the question that Cancel on the progress window asks.
+struct MainWindowLook {
+  std::string title;
+  TitleFont title_font;
+  Colour title_colour{128, 128, 255};
+  Colour top{0, 0, 255};
+  Colour bottom{0, 0, 0};
+  std::optional<Picture> picture;
+  int picture_position = 0;  // 0 centred, 1 TOPLEFT ... 8 MIDDLELEFT, 9 TILE, 10 FULLSCREEN
+  std::string ok_text = "OK";
+  std::string cancel_text = "Cancel";
+  std::string quit_text = "Do you wish to quit?";
+};
 
 enum class BoxIcon { None, Information, Warning, Question, Exclamation };
 
@@ -56,6 +72,10 @@ class FrontEnd {
   virtual void ShowReadme(const std::string& path, const std::string& text) = 0;
   // A plain report line: what the Linux edition did instead of a Windows action.
   virtual void Report(const std::string& text) = 0;
+  // The main window with the script's look, after the intro picture (shown for intro_seconds, or
+  // until a key or a click when 0). Only a window shows them.
+  virtual void ShowMainWindow(const MainWindowLook& /*look*/, const std::optional<Picture>& /*intro*/,
+                              int /*intro_seconds*/) {}
 };
 
 }  // namespace setup

@@ -19,9 +19,9 @@ namespace setup {
 
 namespace fs = std::filesystem;
 
-InstallRun::InstallRun(common::WinRoot& root, FrontEnd& ui, LaterFeatures& later, MachineFacts facts,
-                       StoreLookup store, std::optional<MenuEntriesConfig> menus)
-    : root_(root), ui_(ui), later_(later), sources_(root, std::move(store)),
+InstallRun::InstallRun(common::WinRoot& root, FrontEnd& ui, MachineFacts facts, StoreLookup store,
+                       std::optional<MenuEntriesConfig> menus)
+    : root_(root), ui_(ui), sources_(root, std::move(store)),
       menus_(menus.value_or(MenuEntriesConfig{RootApplicationsFolder(root)})) {
   world_.root = &root_;
   world_.vars = &vars_;
@@ -40,7 +40,7 @@ int InstallRun::Main(const CommandLine& command_line) {
   if (!StartUp(command_line)) return kExitStopped;
   // A parse that stops (a syntax error or an exit message) runs none of the end-of-run actions.
   if (!ParseScript()) return kExitStopped;
-  later_.ShowSetupWindow(plan_);
+  ShowMainWindow();
   if (!plan_.run_at_start.empty()) {
     auto started = StartScriptProgram(root_, plan_.run_at_start, source_dir_ + "\\", true);
     if (started.result != StartResult::Started) ui_.Report("RUNATSTART not run: " + plan_.run_at_start);
@@ -125,6 +125,26 @@ bool InstallRun::ParseScript() {
   }
   log_ = std::make_unique<InstallLog>(root_, plan_.uninstall);
   return true;
+}
+
+// The pictures are read like every source file (the attached store first); a name with neither a
+// drive nor a leading backslash lies in the source directory.
+std::optional<Picture> InstallRun::LoadPicture(const std::string& name) {
+  std::string path = LeadingReplace(vars_, name);
+  if (!HasDrive(path) && !IsRooted(path)) path = JoinWin(source_dir_, path);
+  auto bytes = sources_.ReadWhole(path);
+  if (!bytes) return std::nullopt;
+  return ReadBitmapFile(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+}
+
+void InstallRun::ShowMainWindow() {
+  MainWindowLook look{plan_.title, plan_.title_font, plan_.title_colour, plan_.screen_top, plan_.screen_bottom,
+                      std::nullopt, plan_.screen_graphic_position, plan_.Prompt(PromptId::Ok),
+                      plan_.Prompt(PromptId::Cancel), plan_.Prompt(PromptId::Quit)};
+  if (!plan_.screen_graphic.empty()) look.picture = LoadPicture(plan_.screen_graphic);
+  std::optional<Picture> intro;
+  if (!plan_.intro_screen.empty()) intro = LoadPicture(plan_.intro_screen);
+  ui_.ShowMainWindow(look, intro, plan_.intro_seconds);
 }
 
 void InstallRun::Warn(const std::string& text, const std::string& caption) {

@@ -17,7 +17,6 @@
 #include "setup/front_end.h"
 #include "setup/install_log.h"
 #include "setup/install_plan.h"
-#include "setup/later_features.h"
 #include "setup/machine_facts.h"
 #include "setup/program_groups.h"
 #include "setup/progress.h"
@@ -43,8 +42,8 @@ struct CommandLine {
 class InstallRun {
  public:
   // Menu entries go to the applications folder inside the root unless menus names another.
-  InstallRun(common::WinRoot& root, FrontEnd& ui, LaterFeatures& later, MachineFacts facts,
-             StoreLookup store, std::optional<MenuEntriesConfig> menus = std::nullopt);
+  InstallRun(common::WinRoot& root, FrontEnd& ui, MachineFacts facts, StoreLookup store,
+             std::optional<MenuEntriesConfig> menus = std::nullopt);
 
   int Main(const CommandLine& command_line);
 
@@ -57,6 +56,8 @@ class InstallRun {
   // Start-up and parsing.
   bool StartUp(const CommandLine& command_line);
   bool ParseScript();
+  void ShowMainWindow();
+  std::optional<Picture> LoadPicture(const std::string& name);
   // The installation sequence.
   Result Sequence();
   Result FirstScreen();
@@ -99,7 +100,6 @@ class InstallRun {
 
   common::WinRoot& root_;
   FrontEnd& ui_;
-  LaterFeatures& later_;
   SourceFiles sources_;
   MenuEntriesConfig menus_;
   InstallPlan plan_;

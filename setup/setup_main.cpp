@@ -12,14 +12,15 @@
 #include "common/win_path.h"
 #include "setup/attached_store.h"
 #include "setup/install_run.h"
-#include "setup/later_features.h"
 #include "setup/ui/answers_front_end.h"
 #include "setup/ui/terminal_front_end.h"
+#include "setup/ui/window_front_end.h"
 
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: setup [--root DIR] [--answers FILE] [--desktop-entries] [SCRIPT] [-WORD ...]\n"
+    "Usage: setup [--root DIR] [--answers FILE] [--window | --terminal] [--desktop-entries]\n"
+    "             [SCRIPT] [-WORD ...]\n"
     "\n"
     "Installs a product as its install script describes: questions, file copies from one or\n"
     "more source disks, edits of AUTOEXEC.BAT, CONFIG.SYS, settings and text files, registry\n"
@@ -33,6 +34,10 @@ constexpr const char* kHelp =
     "                  $XDG_DATA_HOME/quillmoor): drive_c/ is C:, drives.ini maps more drives\n"
     "  --answers FILE  an unattended install: every dialog takes its answer from FILE, a dialog\n"
     "                  without an answer cancels; what the dialogs showed goes to standard output\n"
+    "  --window        show the setup window even with --answers (each answered dialog stays\n"
+    "                  on the screen for a moment); without --answers the window is used\n"
+    "                  whenever a display can be opened\n"
+    "  --terminal      ask in the terminal even when a display could be opened\n"
     "  --desktop-entries\n"
     "                  program groups go to your own applications menu ($XDG_DATA_HOME/\n"
     "                  applications) instead of the root's applications folder\n"
@@ -55,6 +60,8 @@ struct Options {
   std::vector<std::string> words;
   bool help = false;
   bool desktop_entries = false;
+  bool window = false;
+  bool terminal = false;
 };
 
 std::optional<Options> ReadOptions(int argc, char** argv) {
@@ -65,6 +72,10 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
       options.help = true;
     } else if (arg == "--desktop-entries") {
       options.desktop_entries = true;
+    } else if (arg == "--window") {
+      options.window = true;
+    } else if (arg == "--terminal") {
+      options.terminal = true;
     } else if ((arg == "--root" || arg == "--answers") && i + 1 < argc) {
       (arg == "--root" ? options.root : options.answers) = std::filesystem::path(argv[++i]);
     } else if (arg.rfind("--", 0) == 0) {
@@ -97,16 +108,29 @@ int main(int argc, char** argv) {
   }
   common::WinRoot root = common::WinRoot::Open(options->root);
   std::filesystem::path program = OwnFile(argv[0]);
-  std::unique_ptr<setup::FrontEnd> ui;
+  // The answers file decides every answer when it is given; the window shows the dialogs when a
+  // display exists (with answers only when asked for), the terminal otherwise.
+  std::unique_ptr<setup::FrontEnd> answers;
   if (options->answers) {
-    ui = setup::AnswersFrontEnd::FromFile(*options->answers, std::cout);
-    if (!ui) {
+    answers = setup::AnswersFrontEnd::FromFile(*options->answers, std::cout);
+    if (!answers) {
       std::cerr << "setup: cannot read the answers file " << options->answers->string() << "\n";
       return setup::kExitUsage;
     }
-  } else {
-    ui = std::make_unique<setup::TerminalFrontEnd>(std::cin, std::cout, isatty(STDOUT_FILENO) != 0);
   }
+  std::unique_ptr<setup::FrontEnd> window;
+  if (options->window || (!options->answers && !options->terminal)) {
+    window = setup::WindowFrontEnd::Open(std::cout, answers.get());
+    if (!window && options->window) {
+      std::cerr << "setup: --window needs a display, and none can be opened\n";
+      return setup::kExitUsage;
+    }
+  }
+  std::unique_ptr<setup::FrontEnd> terminal;
+  if (!window && !answers) {
+    terminal = std::make_unique<setup::TerminalFrontEnd>(std::cin, std::cout, isatty(STDOUT_FILENO) != 0);
+  }
+  setup::FrontEnd* ui = window ? window.get() : answers ? answers.get() : terminal.get();
   // Menu entries start the interpreter that lies beside this program, else the one on the PATH.
   setup::MenuEntriesConfig menus;
   menus.applications_folder = options->desktop_entries ? setup::UserApplicationsFolder()
@@ -115,8 +139,6 @@ int main(int argc, char** argv) {
   if (std::filesystem::is_regular_file(program.parent_path() / "zorbo", ec)) {
     menus.zorbo_program = (program.parent_path() / "zorbo").string();
   }
-  setup::NotBuiltYet later(*ui);
-  setup::InstallRun run(root, *ui, later, setup::ReadMachineFacts(), setup::AttachedStoreLookup(program),
-                        menus);
+  setup::InstallRun run(root, *ui, setup::ReadMachineFacts(), setup::AttachedStoreLookup(program), menus);
   return run.Main(setup::CommandLine{program, options->words});
 }

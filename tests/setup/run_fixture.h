@@ -7,7 +7,6 @@
 
 #include "common/win_path.h"
 #include "setup/install_run.h"
-#include "setup/later_features.h"
 #include "setup/ui/answers_front_end.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,8 +28,7 @@ struct RunFixture {
     temp.Write("disk1/SETUP.CFG", script);
     common::WinRoot root = common::WinRoot::AtFolder(root_folder);
     setup::AnswersFrontEnd ui(answers, temp.path(), transcript);
-    setup::NotBuiltYet later(ui);
-    setup::InstallRun run(root, ui, later, setup::MachineFacts{}, nullptr);
+    setup::InstallRun run(root, ui, setup::MachineFacts{}, nullptr);
     return run.Main(setup::CommandLine{disk / "setup", {(disk / "SETUP.CFG").string()}});
   }
   bool Installed(const std::string& relative) const { return std::filesystem::exists(root_folder / "drive_c" / relative); }
