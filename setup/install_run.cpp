@@ -128,11 +128,11 @@ bool InstallRun::ParseScript() {
 }
 
 // The pictures are read like every source file (the attached store first); a name with neither a
-// drive nor a leading backslash lies in the source directory.
+// drive nor a leading backslash lies in the source directory, a rooted one on its drive.
 std::optional<Picture> InstallRun::LoadPicture(const std::string& name) {
   std::string path = LeadingReplace(vars_, name);
   if (!HasDrive(path) && !IsRooted(path)) path = JoinWin(source_dir_, path);
-  auto bytes = sources_.ReadWhole(path);
+  auto bytes = sources_.ReadWhole(path, source_dir_ + "\\");
   if (!bytes) return std::nullopt;
   return ReadBitmapFile(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
 }

@@ -10,6 +10,7 @@
 #include "setup/version_info.h"
 #include "tests/setup/run_fixture.h"
 #include "tests/setup/setup_fixtures.h"
+#include "tools/bitmap_writer.h"
 
 namespace setup_test {
 namespace {
@@ -191,6 +192,54 @@ TEST(InstallRun, AStoppedParseRunsNoEndOfRunAction) {
 }
 
 // Every case tries to make setup write outside the root folder; none may succeed.
+// An answers front end that keeps what the main window would show.
+struct LookRecorder : setup::AnswersFrontEnd {
+  using AnswersFrontEnd::AnswersFrontEnd;
+  void ShowMainWindow(const setup::MainWindowLook& shown, const std::optional<setup::Picture>& intro_picture,
+                      int seconds) override {
+    look = shown;
+    intro = intro_picture;
+    intro_seconds = seconds;
+  }
+  setup::MainWindowLook look;
+  std::optional<setup::Picture> intro;
+  int intro_seconds = 0;
+};
+
+TEST(InstallRun, TheMainWindowGetsTheScriptsLookAndPicturesFromTheSourceDisk) {
+  RunFixture f;
+  const std::vector<uint8_t> picture = rktool::WriteBitmapFile(3, 2, std::vector<uint32_t>(6, 0x102030), false);
+  f.temp.Write("disk1/PICS/TILE.BMP", std::string(picture.begin(), picture.end()));
+  f.temp.Write("disk1/BROKEN.BMP", "BM not a bitmap");
+  f.temp.Write("disk1/SETUP.CFG",
+               "TITLE \"Demo\" Italic 24\nTITLECOLOR Yellow\nSCREENCOLOR (1,2,3)\nOKPROMPT \"Go\"\n"
+               "SCREENGRAPHIC $SOURCEDIR$\\PICS\\TILE.BMP TILE\nINTROSCREEN \\PICS\\TILE.BMP 4\n" + kHeader);
+  common::WinRoot root = common::WinRoot::AtFolder(f.root_folder);
+  LookRecorder ui("", f.temp.path(), f.transcript);
+  setup::InstallRun run(root, ui, setup::MachineFacts{}, nullptr);
+  EXPECT_EQ(run.Main(setup::CommandLine{f.disk / "setup", {(f.disk / "SETUP.CFG").string()}}), setup::kExitInstalled);
+  EXPECT_EQ(ui.look.title, "Demo");
+  EXPECT_TRUE(ui.look.title_font.italic);
+  EXPECT_EQ(ui.look.title_font.height, 24);
+  EXPECT_EQ(ui.look.title_colour, (setup::Colour{255, 255, 0}));
+  EXPECT_EQ(ui.look.top, (setup::Colour{1, 2, 3}));
+  EXPECT_EQ(ui.look.bottom, (setup::Colour{1, 2, 3}));
+  EXPECT_EQ(ui.look.ok_text, "Go");
+  EXPECT_EQ(ui.look.picture_position, 9);
+  ASSERT_TRUE(ui.look.picture);
+  EXPECT_EQ(ui.look.picture->pixels, std::vector<uint32_t>(6, 0x102030));
+  ASSERT_TRUE(ui.intro);  // a rooted name lies on the source drive
+  EXPECT_EQ(ui.intro->width, 3);
+  EXPECT_EQ(ui.intro_seconds, 4);
+
+  f.temp.Write("disk1/SETUP.CFG", "SCREENGRAPHIC BROKEN.BMP\nINTROSCREEN MISSING.BMP\n" + kHeader);
+  LookRecorder broken("", f.temp.path(), f.transcript);
+  setup::InstallRun again(root, broken, setup::MachineFacts{}, nullptr);
+  EXPECT_EQ(again.Main(setup::CommandLine{f.disk / "setup", {(f.disk / "SETUP.CFG").string()}}), setup::kExitInstalled);
+  EXPECT_FALSE(broken.look.picture);  // no picture, and the installation goes on
+  EXPECT_FALSE(broken.intro);
+}
+
 TEST(HostileScripts, WriteNothingOutsideTheRoot) {
   struct Case {
     const char* name;
