@@ -20,10 +20,11 @@ constexpr const char* kUsage =
     "       rktool dump --png GAME OUTDIR\n"
     "The first form prints any data file (index, data, room file; plain or scrambled) as a tree\n"
     "of blocks with offsets and lengths; for an index file also its maxima, room names,\n"
-    "directories, room offsets and global arrays.\n"
+    "directories, room offsets and global arrays; for a data file also each room's objects.\n"
     "The second reads GAME.RK0 and GAME.RK1 (GAME may name either file) and writes, for every\n"
     "room with an image, OUTDIR/room-NNN.png (the picture as an indexed PNG with the room's\n"
-    "palette 0) and OUTDIR/room-NNN-zplane-K.png for its z-planes (index 1 where the plane is set).\n";
+    "palette 0), OUTDIR/room-NNN-zplane-K.png for its z-planes (index 1 where the plane is set)\n"
+    "and OUTDIR/room-NNN-object-MMMMM-state-S.png for each state image of its objects.\n";
 
 constexpr uint64_t kLargestFile = uint64_t{1} << 31;
 
@@ -45,9 +46,15 @@ std::filesystem::path GamePrefix(std::filesystem::path game) {
 }
 
 std::string RoomFileName(int32_t room, const std::string& suffix) {
-  char name[32];
+  char name[64];
   std::snprintf(name, sizeof name, "room-%03d%s.png", room, suffix.c_str());
   return name;
+}
+
+std::string ObjectSuffix(int32_t object, int32_t state) {
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, "-object-%05d-state-%d", object, state);
+  return suffix;
 }
 
 int DumpPictures(const std::string& game, const std::filesystem::path& out_dir) {
@@ -69,8 +76,16 @@ int DumpPictures(const std::string& game, const std::filesystem::path& out_dir) 
         WriteIndexedImage(out_dir / RoomFileName(room.room, "-zplane-" + std::to_string(plane + 1)),
                           IndexedImage{room.zplanes[plane], ZPlanePalette()});
       }
-      std::printf("room %d: %d x %d, %zu colours, %zu z-planes\n", room.room, room.picture.picture.width,
-                  room.picture.picture.height, room.picture.palette.size(), room.zplanes.size());
+      size_t images = 0;
+      for (const ObjectPictures& object : room.objects) {
+        for (const auto& [state, image] : object.states) {
+          WriteIndexedImage(out_dir / RoomFileName(room.room, ObjectSuffix(object.number, state)), image);
+          ++images;
+        }
+      }
+      std::printf("room %d: %d x %d, %zu colours, %zu z-planes, %zu objects with %zu state images\n", room.room,
+                  room.picture.picture.width, room.picture.picture.height, room.picture.palette.size(),
+                  room.zplanes.size(), room.objects.size(), images);
     }
     return 0;
   } catch (const std::exception& error) {

@@ -40,7 +40,18 @@ constexpr const char* kUsage =
     "  transparent N          the transparent colour (0-255)\n"
     "  entry FILE.rks | exit FILE.rks | local FILE.rks   entry and exit code, local scripts\n"
     "  storage strips|bitmap  8-pixel strips (default) or one BMAP picture (640 wide rooms)\n"
-    "  view-height N          the room view's height (default 480); the picture is at least as high\n";
+    "  view-height N          the room view's height (default 480); the picture is at least as high\n"
+    "  object N               starts an object; the statements below describe it:\n"
+    "    name TEXT            its name\n"
+    "    at X Y               its left top corner (room pixels, multiples of 8; required)\n"
+    "    size W H             its box (multiples of 8; default: its pictures' size)\n"
+    "    state S FILE.png     the picture of state S (0-15), an indexed PNG of its size\n"
+    "    initial-state S      its state at the start (default 1 with a state 1 picture, else 0)\n"
+    "    hotspot X Y          where actors walk to, from its corner; direction D: 0-3\n"
+    "    class C ...          its classes (1-32) at the start\n"
+    "    parent P S           its parent object and state\n"
+    "    verbs FILE.rks       its verb code (.verbs)\n"
+    "    polygon X1 Y1 ... X4 Y4   a hit polygon, defined when the room is entered\n";
 
 bool PlainName(const std::string& name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {

@@ -157,6 +157,74 @@ void PrintIndexTables(std::span<const uint8_t> bytes, std::ostream& out) {
   }
 }
 
+std::vector<Block> ChildBlocks(std::span<const uint8_t> payload) { return TopBlocks(payload); }
+
+std::string VerbList(std::span<const uint8_t> verb_payload) {
+  std::string verbs;
+  for (size_t at = 0; at + 3 <= verb_payload.size() && verb_payload[at] != 0; at += 3) {
+    verbs += (verbs.empty() ? "" : " ") + (verb_payload[at] == 255 ? std::string("any") : std::to_string(verb_payload[at]));
+  }
+  return verbs.empty() ? "none" : verbs;
+}
+
+void PrintObject(const Block& code, const std::vector<Block>& images, std::ostream& out) {
+  common::ByteReader header;
+  std::string name;
+  std::string verbs = "none";
+  for (const Block& child : ChildBlocks(code.payload)) {
+    if (child.id == "CDHD") header = common::ByteReader(child.payload);
+    if (child.id == "OBNA") name = common::ByteReader(child.payload).CString();
+    if (child.id == "VERB") verbs = VerbList(child.payload);
+  }
+  const uint16_t number = header.U16LE();
+  const uint16_t x = header.U16LE();
+  const uint16_t y = header.U16LE();
+  const uint16_t width = header.U16LE();
+  const uint16_t height = header.U16LE();
+  if (header.failed()) {
+    out << "    object with a damaged header\n";
+    return;
+  }
+  std::string states;
+  for (const Block& image : images) {
+    bool this_object = false;
+    for (const Block& child : ChildBlocks(image.payload)) {
+      if (child.id == "IMHD") this_object = common::ByteReader(child.payload).U16LE() == number;
+      if (this_object && child.id.starts_with("IM0")) states += (states.empty() ? "" : " ") + child.id.substr(3);
+    }
+  }
+  out << "    object " << number << " \"" << name << "\"  at " << x << "," << y << "  size " << width << " x " << height
+      << "  verbs " << verbs << "  states " << (states.empty() ? "none" : states) << "\n";
+}
+
+// Prints the room's objects, under a heading the first time a room has any.
+void PrintRoomObjects(const Block& room, size_t ordinal, bool& heading, std::ostream& out) {
+  std::vector<Block> codes;
+  std::vector<Block> images;
+  for (const Block& child : ChildBlocks(room.payload)) {
+    if (child.id == "OBCD") codes.push_back(child);
+    if (child.id == "OBIM") images.push_back(child);
+  }
+  if (codes.empty()) return;
+  if (!heading) out << "\nobjects:\n";
+  heading = true;
+  out << "  room " << ordinal << " of the file:\n";
+  for (const Block& code : codes) PrintObject(code, images, out);
+}
+
+void PrintObjects(std::span<const uint8_t> bytes, std::ostream& out) {
+  std::vector<Block> rooms;
+  for (const Block& block : TopBlocks(bytes)) {
+    if (block.id == "RMDA") rooms.push_back(block);
+    if (block.id != "LFLF") continue;
+    for (const Block& child : ChildBlocks(block.payload)) {
+      if (child.id == "RMDA") rooms.push_back(child);
+    }
+  }
+  bool heading = false;
+  for (size_t i = 0; i < rooms.size(); ++i) PrintRoomObjects(rooms[i], i + 1, heading, out);
+}
+
 }  // namespace
 
 bool DumpDataFile(std::span<const uint8_t> file, std::ostream& out) {
@@ -173,6 +241,7 @@ bool DumpDataFile(std::span<const uint8_t> file, std::ostream& out) {
   out << (key == 0 ? "plain" : "scrambled with the data key") << ", " << bytes.size() << " bytes\n";
   const bool whole = PrintTree(bytes, 0, 0, out);
   if (IdText(bytes) == "RNAM") PrintIndexTables(bytes, out);
+  PrintObjects(bytes, out);
   return whole;
 }
 

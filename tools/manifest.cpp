@@ -135,21 +135,33 @@ class Parser {
     if (words.size() != 2) Fail("usage: compile SOURCE");
     if (!words[1].ends_with(".room")) Fail("'compile' takes a room description (.room)");
     RoomSource& room = manifest_.game.rooms.back();
-    room.resources.push_back(ResourceSource{Directory::Rooms, room.number, Convert(words[1], Directory::Rooms)});
-    room.resources.push_back(ResourceSource{Directory::RoomImages, room.number, Convert(words[1], Directory::RoomImages)});
+    const RoomSourceCompiler* compiler = RoomCompilerFor(words[1]);
+    if (compiler == nullptr) {
+      room.resources.push_back(ResourceSource{Directory::Rooms, room.number, Convert(words[1], Directory::Rooms)});
+      room.resources.push_back(ResourceSource{Directory::RoomImages, room.number, Convert(words[1], Directory::RoomImages)});
+      return;
+    }
+    WholeRoom whole = Guarded(words[1], [&] { return (*compiler)(base_dir_ / words[1]); });
+    room.resources.push_back(ResourceSource{Directory::Rooms, room.number, std::move(whole.data)});
+    room.resources.push_back(ResourceSource{Directory::RoomImages, room.number, std::move(whole.image)});
+    for (ObjectSource& object : whole.objects) {
+      object.room = static_cast<uint8_t>(room.number);
+      manifest_.game.objects.push_back(object);
+    }
   }
 
-  Bytes Convert(const std::string& source, Directory directory) const {
-    const std::filesystem::path path = base_dir_ / source;
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  const RoomSourceCompiler* RoomCompilerFor(const std::string& source) const {
+    for (const ConverterEntry& converter : converters_) {
+      if (converter.compile_room && source.ends_with(converter.extension)) return &converter.compile_room;
+    }
+    return nullptr;
+  }
+
+  // Runs a converter, giving its errors this manifest's file and line.
+  template <typename Call>
+  auto Guarded(const std::string& source, Call call) const -> decltype(call()) {
     try {
-      for (const ConverterEntry& converter : converters_) {
-        if (extension == converter.extension) return converter.convert(path, directory);
-      }
-      auto bytes = common::ReadWholeFile(path, kLargestSource);
-      if (!bytes) Fail("cannot read '" + path.string() + "'");
-      return std::move(*bytes);
+      return call();
     } catch (const ManifestError&) {
       throw;
     } catch (const SourceLineError& error) {
@@ -159,18 +171,34 @@ class Parser {
     }
   }
 
+  Bytes Convert(const std::string& source, Directory directory) const {
+    const std::filesystem::path path = base_dir_ / source;
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    return Guarded(source, [&]() -> Bytes {
+      for (const ConverterEntry& converter : converters_) {
+        if (extension == converter.extension) return converter.convert(path, directory);
+      }
+      auto bytes = common::ReadWholeFile(path, kLargestSource);
+      if (!bytes) Fail("cannot read '" + path.string() + "'");
+      return std::move(*bytes);
+    });
+  }
+
   void Object(const std::vector<std::string>& words) {
     if (words.size() < 2) Fail("usage: object NUMBER [state=S] [owner=O] [room=R] [class=C]");
-    ObjectSource object;
-    object.number = static_cast<int32_t>(Number(words[1], 1, 65534));
+    const auto number = static_cast<int32_t>(Number(words[1], 1, 65534));
+    std::vector<ObjectSource>& objects = manifest_.game.objects;
+    // An object a room description defined keeps what this line does not name.
+    auto object = std::find_if(objects.begin(), objects.end(), [number](const ObjectSource& o) { return o.number == number; });
+    if (object == objects.end()) object = objects.insert(objects.end(), ObjectSource{number});
     for (const auto& [key, value] : Settings(words, 2, {"state", "owner", "room", "class"}, 0xFFFFFFFF)) {
       if (key != "class" && value > 255) Fail(key + " must be below 256");
-      if (key == "state") object.state = static_cast<uint8_t>(value);
-      if (key == "owner") object.owner = static_cast<uint8_t>(value);
-      if (key == "room") object.room = static_cast<uint8_t>(value);
-      if (key == "class") object.classes = static_cast<uint32_t>(value);
+      if (key == "state") object->state = static_cast<uint8_t>(value);
+      if (key == "owner") object->owner = static_cast<uint8_t>(value);
+      if (key == "room") object->room = static_cast<uint8_t>(value);
+      if (key == "class") object->classes = static_cast<uint32_t>(value);
     }
-    manifest_.game.objects.push_back(object);
   }
 
   void Array(const std::vector<std::string>& words) {

@@ -20,9 +20,12 @@
 //     wiz N SOURCE                image N (AWIZ)
 //     compile DESCRIPTION.room    the room and its image, compiled from a room description: a
 //                                 picture (indexed PNG) with its palette, more palettes, z-plane
-//                                 masks, the transparent colour, entry and exit code and local
-//                                 scripts (the format is described in tools/room_compiler.h)
+//                                 masks, the transparent colour, entry and exit code, local
+//                                 scripts and the room's objects, whose master list entries it
+//                                 sets (the format is described in tools/room_compiler.h)
 //   object N [state=S] [owner=O] [room=R] [class=C]   a global object's master list entries
+//                                 (for an object a room description defined, only the keys named
+//                                 change)
 //   array VARIABLE a=A b=B kind=K                     a global array (kind 1: bytes)
 //
 // A SOURCE is turned into its block by the converter registered for its extension; a file whose
@@ -62,9 +65,19 @@ class SourceLineError : public std::runtime_error {
 // Turns a source file into the resource's block; throws std::runtime_error with a reason.
 using SourceConverter = std::function<Bytes(const std::filesystem::path& source, Directory directory)>;
 
+// A source that makes a whole room at once ('compile'): both halves and the master list entries
+// of the objects it defines (the manifest gives them the room's number).
+struct WholeRoom {
+  Bytes data;   // RMDA
+  Bytes image;  // RMIM
+  std::vector<ObjectSource> objects;
+};
+using RoomSourceCompiler = std::function<WholeRoom(const std::filesystem::path& source)>;
+
 struct ConverterEntry {
   const char* extension;  // lower case, with the dot
   SourceConverter convert;
+  RoomSourceCompiler compile_room{};  // set for sources that 'compile' takes
 };
 
 // Reads the manifest and every source it names.

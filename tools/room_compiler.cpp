@@ -1,7 +1,10 @@
 // The room compiler: reads a room description, its PNGs and scripts, and builds RMDA and RMIM.
 #include "tools/room_compiler.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -11,6 +14,7 @@
 #include "common/byte_writer.h"
 #include "common/data_format.h"
 #include "tools/indexed_png.h"
+#include "tools/object_writer.h"
 #include "tools/room_image_writer.h"
 #include "tools/script_asm.h"
 
@@ -21,6 +25,27 @@ constexpr uint64_t kLargestSource = 16u << 20;
 constexpr int32_t kScreenWidth = 640;
 constexpr int32_t kScreenHeight = 480;
 constexpr size_t kMostZPlanes = 3;
+constexpr uint8_t kDefaultTransparent = 255;  // the interpreter's, for a room without TRNS
+constexpr uint8_t kOwnerInRoom = 15;
+
+// One object of the room as its statements describe it.
+struct ObjectParts {
+  int line = 0;
+  int32_t number = 0;
+  std::string name;
+  std::optional<std::pair<int32_t, int32_t>> at;
+  std::optional<std::pair<int32_t, int32_t>> size;
+  int size_line = 0;
+  std::map<int32_t, std::pair<int, IndexedPicture>> states;  // state -> line, picture
+  std::optional<int32_t> initial_state;
+  std::pair<int32_t, int32_t> hotspot{0, 0};
+  uint8_t direction = 0;
+  uint32_t classes = 0;
+  uint8_t parent = 0;
+  uint8_t parent_state = 0;
+  Bytes verbs;
+  std::vector<std::array<int32_t, 8>> polygons;
+};
 
 // Everything a description names, read and checked statement by statement.
 struct RoomParts {
@@ -34,7 +59,11 @@ struct RoomParts {
   std::vector<Bytes> locals;
   int32_t view_height = kScreenHeight;
   bool bitmap = false;
+  std::vector<ObjectParts> objects;
 };
+
+constexpr std::string_view kObjectStatements[] = {"name", "at", "size", "state", "initial-state", "hotspot",
+                                                  "direction", "class", "parent", "verbs", "polygon"};
 
 std::string BlockIdOf(const Bytes& block) { return std::string(block.begin(), block.begin() + 4); }
 
@@ -71,6 +100,11 @@ class Compiler {
 
   void Statement(const std::vector<std::string>& words) {
     const std::string& keyword = words[0];
+    if (keyword == "object") return NewObject(words);
+    if (std::find(std::begin(kObjectStatements), std::end(kObjectStatements), keyword) != std::end(kObjectStatements)) {
+      if (parts_.objects.empty()) Fail("'" + keyword + "' before the first 'object'");
+      return ObjectStatement(parts_.objects.back(), words);
+    }
     if (words.size() != 2) Fail("usage: " + keyword + " VALUE");
     const std::string& value = words[1];
     if (keyword == "picture") return Picture(value);
@@ -94,6 +128,75 @@ class Compiler {
       return;
     }
     Fail("unknown statement '" + keyword + "'");
+  }
+
+  // ---- Objects ----
+  void Arity(const std::vector<std::string>& words, size_t operands, const std::string& usage) const {
+    if (words.size() != operands + 1) Fail("usage: " + words[0] + " " + usage);
+  }
+
+  int32_t Multiple8(const std::string& text, int32_t high) const {
+    const int32_t value = Number(text, 0, high);
+    if (value % 8 != 0) Fail(text + " is not a multiple of 8");
+    return value;
+  }
+
+  void NewObject(const std::vector<std::string>& words) {
+    Arity(words, 1, "NUMBER");
+    ObjectParts object;
+    object.line = line_;
+    object.number = Number(words[1], 1, 65534);
+    for (const ObjectParts& other : parts_.objects) {
+      if (other.number == object.number) Fail("object " + words[1] + " a second time");
+    }
+    parts_.objects.push_back(std::move(object));
+  }
+
+  void ObjectStatement(ObjectParts& object, const std::vector<std::string>& words) {
+    const std::string& keyword = words[0];
+    if (keyword == "name") {
+      if (words.size() < 2) Fail("usage: name TEXT");
+      object.name.clear();
+      for (size_t i = 1; i < words.size(); ++i) object.name += (i > 1 ? " " : "") + words[i];
+    } else if (keyword == "at") {
+      Arity(words, 2, "X Y");
+      object.at = {Multiple8(words[1], kLargestImageWidth - 8), Multiple8(words[2], kLargestImageHeight - 8)};
+    } else if (keyword == "size") {
+      Arity(words, 2, "WIDTH HEIGHT");
+      object.size = {Multiple8(words[1], kLargestImageWidth), Multiple8(words[2], kLargestImageHeight)};
+      object.size_line = line_;
+    } else if (keyword == "state") {
+      Arity(words, 2, "STATE FILE.png");
+      const int32_t state = Number(words[1], 0, 15);
+      if (object.states.count(state) != 0) Fail("state " + words[1] + " a second time");
+      object.states[state] = {line_, ReadPng(words[2]).picture};
+    } else if (keyword == "initial-state") {
+      Arity(words, 1, "STATE");
+      object.initial_state = Number(words[1], 0, 15);
+    } else if (keyword == "hotspot") {
+      Arity(words, 2, "X Y");
+      object.hotspot = {Number(words[1], -32768, 32767), Number(words[2], -32768, 32767)};
+    } else if (keyword == "direction") {
+      Arity(words, 1, "0|1|2|3");
+      object.direction = static_cast<uint8_t>(Number(words[1], 0, 3));
+    } else if (keyword == "class") {
+      if (words.size() < 2) Fail("usage: class C ...");
+      for (size_t i = 1; i < words.size(); ++i) object.classes |= 1u << (Number(words[i], 1, 32) - 1);
+    } else if (keyword == "parent") {
+      Arity(words, 2, "OBJECT STATE");
+      object.parent = static_cast<uint8_t>(Number(words[1], 0, 255));
+      object.parent_state = static_cast<uint8_t>(Number(words[2], 0, 15));
+    } else if (keyword == "verbs") {
+      Arity(words, 1, "FILE.rks");
+      Bytes block = Assemble(words[1]);
+      if (BlockIdOf(block) != "VERB") Fail(words[1] + " makes a " + BlockIdOf(block) + " block, not VERB (use .verbs)");
+      object.verbs = std::move(block);
+    } else {
+      Arity(words, 8, "X1 Y1 X2 Y2 X3 Y3 X4 Y4");
+      std::array<int32_t, 8> corners{};
+      for (size_t i = 0; i < corners.size(); ++i) corners[i] = Number(words[i + 1], -32768, 32767);
+      object.polygons.push_back(corners);
+    }
   }
 
   IndexedImage ReadPng(const std::string& file) const {
@@ -166,21 +269,107 @@ class Compiler {
     return MakeBlock("PALT", payload);
   }
 
+  // The object's box: its position and its size (given, or its pictures'), checked against the
+  // pictures and the room.
+  std::pair<int32_t, int32_t> ObjectSize(const ObjectParts& object) const {
+    if (!object.at) Fail(object.line, "object " + std::to_string(object.number) + " has no 'at'");
+    std::optional<std::pair<int32_t, int32_t>> size = object.size;
+    for (const auto& [state, line_and_picture] : object.states) {
+      const auto& [line, picture] = line_and_picture;
+      const std::pair<int32_t, int32_t> picture_size{picture.width, picture.height};
+      if (!size) size = picture_size;
+      if (picture_size != *size) {
+        Fail(line, "the picture is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                       ", the object " + std::to_string(size->first) + " x " + std::to_string(size->second));
+      }
+      if (picture.width % 8 != 0) Fail(line, "the picture's width " + std::to_string(picture.width) + " is not a multiple of 8");
+    }
+    if (!size) Fail(object.line, "object " + std::to_string(object.number) + " has neither 'size' nor a picture");
+    const IndexedPicture& room = parts_.picture->picture;
+    if (object.at->first + size->first > room.width || object.at->second + size->second > room.height) {
+      Fail(object.size_line != 0 ? object.size_line : object.line,
+           "object " + std::to_string(object.number) + " reaches beyond the room's " + std::to_string(room.width) + " x " +
+               std::to_string(room.height) + " pixels");
+    }
+    return *size;
+  }
+
+  Bytes ObjectCode(const ObjectParts& object) const {
+    const auto [width, height] = ObjectSize(object);
+    ObjectCodeSpec spec;
+    spec.number = object.number;
+    spec.x = object.at->first;
+    spec.y = object.at->second;
+    spec.width = width;
+    spec.height = height;
+    spec.parent = object.parent;
+    spec.parent_state = object.parent_state;
+    spec.direction = object.direction;
+    spec.verbs = object.verbs;
+    spec.name = object.name;
+    return BuildObjectCode(spec);
+  }
+
+  Bytes ObjectImage(const ObjectParts& object) const {
+    const auto [width, height] = ObjectSize(object);
+    ObjectImageSpec spec;
+    spec.number = object.number;
+    spec.width = width;
+    spec.height = height;
+    const int32_t states = object.states.empty() ? 1 : std::max(1, object.states.rbegin()->first);
+    spec.hotspots.assign(static_cast<size_t>(states), {static_cast<int16_t>(object.hotspot.first),
+                                                      static_cast<int16_t>(object.hotspot.second)});
+    for (const auto& [state, line_and_picture] : object.states) spec.states[state] = line_and_picture.second;
+    spec.transparent = parts_.transparent.value_or(kDefaultTransparent);
+    return BuildObjectImage(spec);
+  }
+
+  // The entry code: the objects' hit polygons are defined first (removed again when the room is
+  // left), then the description's own entry code runs.
+  std::optional<Bytes> EntryCode() const {
+    std::string polygons;
+    for (const ObjectParts& object : parts_.objects) {
+      for (const auto& corners : object.polygons) {
+        polygons += "push-word " + std::to_string(object.number) + "\n";
+        for (const int32_t value : corners) polygons += "push-word " + std::to_string(value) + "\n";
+        polygons += "polygon-command define-2\n";
+      }
+    }
+    if (polygons.empty()) return parts_.entry;
+    const Bytes prologue = AssembleScript(".entry\n" + polygons + (parts_.entry ? "" : "end-script\n"), name_);
+    if (!parts_.entry) return prologue;
+    Bytes payload(prologue.begin() + common::kBlockHeaderSize, prologue.end());
+    payload.insert(payload.end(), parts_.entry->begin() + common::kBlockHeaderSize, parts_.entry->end());
+    return MakeBlock("ENCD", payload);
+  }
+
+  std::vector<ObjectSource> MasterEntries() const {
+    std::vector<ObjectSource> entries;
+    for (const ObjectParts& object : parts_.objects) {
+      const bool drawn = object.states.count(1) != 0;
+      entries.push_back(ObjectSource{object.number, static_cast<uint8_t>(object.initial_state.value_or(drawn ? 1 : 0)),
+                                     kOwnerInRoom, 0, object.classes});
+    }
+    return entries;
+  }
+
   Bytes RoomData() const {
     const IndexedImage& image = *parts_.picture;
     common::ByteWriter header;
     header.U16LE(static_cast<uint16_t>(image.picture.width));
     header.U16LE(static_cast<uint16_t>(image.picture.height));
-    header.U16LE(0);
+    header.U16LE(static_cast<uint16_t>(parts_.objects.size()));
     std::vector<Bytes> children = {MakeBlock("RMHD", header.bytes())};
     if (parts_.exit) children.push_back(*parts_.exit);
-    if (parts_.entry) children.push_back(*parts_.entry);
+    if (const std::optional<Bytes> entry = EntryCode()) children.push_back(*entry);
     children.insert(children.end(), parts_.locals.begin(), parts_.locals.end());
     std::vector<Bytes> palettes = {PaletteBlock(image.palette)};
     for (const auto& palette : parts_.extra_palettes) palettes.push_back(PaletteBlock(palette));
     const Bytes wrap[] = {MakeWrapGroup(palettes)};
     children.push_back(MakeContainer("PALS", wrap));
     if (parts_.transparent) children.push_back(MakeBlock("TRNS", std::vector<uint8_t>{*parts_.transparent}));
+    for (const ObjectParts& object : parts_.objects) children.push_back(ObjectCode(object));
+    for (const ObjectParts& object : parts_.objects) children.push_back(ObjectImage(object));
     return MakeContainer("RMDA", children);
   }
 
@@ -205,7 +394,7 @@ class Compiler {
   CompiledRoom Build() {
     if (!parts_.picture) Fail(line_, "no 'picture' line");
     CheckSizes();
-    return CompiledRoom{RoomData(), RoomImage()};
+    return CompiledRoom{RoomData(), RoomImage(), MasterEntries()};
   }
 
   std::filesystem::path base_dir_;
@@ -230,13 +419,15 @@ CompiledRoom CompileRoomFile(const std::filesystem::path& description_file) {
 }
 
 std::vector<ConverterEntry> RoomConverters() {
-  return {ConverterEntry{".room", [](const std::filesystem::path& source, Directory directory) {
+  return {ConverterEntry{".room",
+                         [](const std::filesystem::path& source, Directory directory) {
                            if (directory != Directory::Rooms && directory != Directory::RoomImages) {
                              throw std::runtime_error("a room description makes only a room and its image");
                            }
                            CompiledRoom room = CompileRoomFile(source);
                            return directory == Directory::Rooms ? std::move(room.data) : std::move(room.image);
-                         }}};
+                         },
+                         [](const std::filesystem::path& source) { return CompileRoomFile(source); }}};
 }
 
 }  // namespace rktool

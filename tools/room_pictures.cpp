@@ -168,6 +168,59 @@ IndexedPicture DecodePlane(const Block& zplane, const RoomData& room, const std:
   return mask;
 }
 
+std::vector<PaletteEntry> PaletteFor(const std::vector<PaletteEntry>& palette, const IndexedPicture& picture) {
+  std::vector<PaletteEntry> result = palette;
+  const uint8_t highest = picture.pixels.empty() ? 0 : *std::max_element(picture.pixels.begin(), picture.pixels.end());
+  if (highest >= result.size()) result.resize(size_t{highest} + 1, PaletteEntry{0, 0, 0});
+  return result;
+}
+
+// A state's image block: "IM0" and one hexadecimal digit.
+std::optional<int32_t> StateOfImage(const std::string& id) {
+  if (id.size() != 4 || id.compare(0, 3, "IM0") != 0) return std::nullopt;
+  const char digit = id[3];
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+  return std::nullopt;
+}
+
+ObjectPictures DecodeObject(const Block& obim, const RoomData& room, const std::string& room_where) {
+  common::ByteReader header(Require(obim.payload(), "IMHD", room_where + " OBIM").payload());
+  ObjectPictures result;
+  result.number = header.U16LE();
+  header.Skip(10);
+  const int32_t width = header.U16LE();
+  const int32_t height = header.U16LE();
+  const std::string where = room_where + " object " + std::to_string(result.number);
+  if (header.failed()) Fail(where + ": IMHD is too short");
+  if (width < 0 || width > kLargestImageWidth || width % kStripWidth != 0 || height > kLargestImageHeight) {
+    Fail(where + ": the image size " + std::to_string(width) + " x " + std::to_string(height) + " is not a picture's");
+  }
+  for (const Block& child : Children(obim.payload(), where)) {
+    const std::optional<int32_t> state = StateOfImage(child.id);
+    if (!state) continue;
+    IndexedPicture picture{width, height,
+                           std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height), room.transparent)};
+    const std::string state_where = where + " state " + std::to_string(*state);
+    if (const auto smap = Find(child.payload(), "SMAP", state_where)) {
+      for (int32_t strip = 0; strip < width / kStripWidth; ++strip) {
+        const zorbo::PixelArea area{picture.pixels, static_cast<size_t>(strip * kStripWidth), kStripWidth, height, width};
+        if (zorbo::DecodeStrip(StripSource(*smap, strip, 4, state_where), area, room.transparent) != zorbo::DecodeResult::Ok) {
+          Fail(state_where + ": strip " + std::to_string(strip) + " is damaged");
+        }
+      }
+    } else if (const auto bmap = Find(child.payload(), "BMAP", state_where)) {
+      const zorbo::PixelArea area{picture.pixels, 0, width, height, width};
+      if (zorbo::DecodeBmap(bmap->payload(), area) != zorbo::DecodeResult::Ok) Fail(state_where + ": the BMAP picture is damaged");
+    } else {
+      Fail(state_where + ": the image has neither SMAP nor BMAP");
+    }
+    std::vector<PaletteEntry> palette = PaletteFor(room.palette, picture);
+    result.states.emplace_back(*state, IndexedImage{std::move(picture), std::move(palette)});
+  }
+  return result;
+}
+
 RoomPictures DecodeRoom(int32_t number, const Block& rmim, const Block& rmda) {
   const std::string where = "room " + std::to_string(number);
   const RoomData room = ReadRoomData(rmda, where);
@@ -190,9 +243,10 @@ RoomPictures DecodeRoom(int32_t number, const Block& rmim, const Block& rmda) {
   for (uint16_t plane = 1; plane <= planes; ++plane) {
     result.zplanes.push_back(DecodePlane(Require(im00.payload(), "ZP0" + std::to_string(plane), where), room, where));
   }
-  result.picture.palette = room.palette;
-  const uint8_t highest = *std::max_element(picture.pixels.begin(), picture.pixels.end());
-  if (highest >= result.picture.palette.size()) result.picture.palette.resize(size_t{highest} + 1, PaletteEntry{0, 0, 0});
+  result.picture.palette = PaletteFor(room.palette, picture);
+  for (const Block& block : Children(rmda.payload(), where)) {
+    if (block.id == "OBIM") result.objects.push_back(DecodeObject(block, room, where));
+  }
   return result;
 }
 

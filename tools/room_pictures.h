@@ -7,17 +7,26 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "tools/indexed_png.h"
 
 namespace rktool {
 
+// The images of one room object, one per state it has an image for, each in the room's palette 0.
+// Pixels the image leaves to the room (the transparent colour) come back in that colour.
+struct ObjectPictures {
+  int32_t number = 0;
+  std::vector<std::pair<int32_t, IndexedImage>> states;  // state, picture
+};
+
 struct RoomPictures {
   int32_t room = 0;
   IndexedImage picture;                 // its palette is the room's palette 0 (padded with black
                                         // when the picture uses indexes beyond it)
   std::vector<IndexedPicture> zplanes;  // planes 1 to 3: 1 where the plane is set, else 0
+  std::vector<ObjectPictures> objects;  // in the order of the room's image blocks
 };
 
 class RoomPictureError : public std::runtime_error {

@@ -236,6 +236,107 @@ TEST_F(RoomCompilerTest, ManifestNamesItsLineBeforeTheDescriptionsLine) {
   EXPECT_EQ(parse("compile odd.room\n"), "game.rkm:1: 'compile' before the first 'room'");
 }
 
+// A room with a lamp of two states (state 2 partly see-through: index 7 is the room's
+// transparent colour) and a key without pictures.
+constexpr const char* kObjectRoom =
+    "picture park.png\ntransparent 7\n"
+    "object 10\n  name brass lamp\n  at 16 24\n  state 1 lamp-off.png\n  state 2 lamp-on.png\n  hotspot 4 30\n"
+    "  direction 1\n  class 3 32\n  parent 9 2\n  verbs lamp.rks\n  polygon 16 24 47 24 47 39 16 39\n"
+    "object 11\n  at 8 0\n  size 8 16\n  initial-state 4\n";
+
+TEST_F(RoomCompilerTest, ObjectsPackThenDumpGiveBackTheirStateImages) {
+  const IndexedImage off = RandomImage(32, 16, 20, 11);
+  IndexedImage on = RandomImage(32, 16, 20, 12);
+  for (size_t i = 0; i < on.picture.pixels.size(); i += 5) on.picture.pixels[i] = 7;
+  WritePng("park.png", RandomImage(640, 480, 30, 10));
+  WritePng("lamp-off.png", off);
+  WritePng("lamp-on.png", on);
+  dir_.Write("lamp.rks", ".verbs\n.verb 1 look\n.verb 255 any\nlook: end-script\nany: end-script\n");
+  dir_.Write("park.room", kObjectRoom);
+  dir_.Write("game.rkm", "game PARK\nroom 4 PARK\n  compile park.room\nobject 11 owner=2\n");
+  const rktool::Manifest manifest = rktool::ReadManifest(dir_.path() / "game.rkm", rktool::RoomConverters());
+  ASSERT_EQ(manifest.game.objects.size(), 2u);
+  const rktool::ObjectSource& lamp = manifest.game.objects[0];
+  EXPECT_EQ((std::vector<uint32_t>{uint32_t(lamp.number), lamp.state, lamp.owner, lamp.room, lamp.classes}),
+            (std::vector<uint32_t>{10, 1, 15, 4, (1u << 2) | (1u << 31)}));
+  const rktool::ObjectSource& key = manifest.game.objects[1];
+  EXPECT_EQ((std::vector<uint32_t>{uint32_t(key.number), key.state, key.owner, key.room}), (std::vector<uint32_t>{11, 4, 2, 4}))
+      << "the manifest's line changed only the owner";
+
+  const std::string out = (dir_.path() / "out").string();
+  ASSERT_EQ(RunRktool({"pack", (dir_.path() / "game.rkm").string(), out}), 0);
+  ASSERT_EQ(RunRktool({"dump", "--png", out + "/PARK.RK0", out + "/png"}), 0);
+  EXPECT_EQ(rktool::ReadIndexedImage(out + "/png/room-004-object-00010-state-1.png").picture.pixels, off.picture.pixels);
+  EXPECT_EQ(rktool::ReadIndexedImage(out + "/png/room-004-object-00010-state-2.png").picture.pixels, on.picture.pixels);
+  EXPECT_FALSE(std::filesystem::exists(out + "/png/room-004-object-00011-state-1.png"));
+  const test_support::ProgramResult listing =
+      test_support::RunProgram(test_support::BuiltProgram("rktool"), {"dump", out + "/PARK.RK1"});
+  EXPECT_NE(listing.output.find("object 10 \"brass lamp\"  at 16,24  size 32 x 16  verbs 1 any  states 1 2"), std::string::npos)
+      << listing.output;
+  EXPECT_NE(listing.output.find("object 11 \"\"  at 8,0  size 8 x 16  verbs none  states none"), std::string::npos);
+}
+
+TEST_F(RoomCompilerTest, ObjectStatementsMakeTheObjectBlocks) {
+  WritePng("park.png", RandomImage(640, 480, 30, 10));
+  WritePng("lamp-off.png", RandomImage(32, 16, 20, 11));
+  WritePng("lamp-on.png", RandomImage(32, 16, 20, 12));
+  dir_.Write("lamp.rks", ".verbs\n.verb 1 look\nlook: end-script\n");
+  dir_.Write("in.rks", ".entry\n push-byte 5\n end-script\n");
+  const rktool::CompiledRoom room = Compile(std::string(kObjectRoom) + "entry in.rks\n");
+  const auto children = Children(room.data);
+  std::vector<std::string> ids;
+  for (const auto& child : children) ids.push_back(child.first);
+  EXPECT_EQ(ids, (std::vector<std::string>{"RMHD", "ENCD", "PALS", "TRNS", "OBCD", "OBCD", "OBIM", "OBIM"}));
+  EXPECT_EQ(children[0].second, (Bytes{128, 2, 224, 1, 2, 0}));
+  EXPECT_EQ(rktool::MakeBlock("ENCD", children[1].second),
+            rktool::AssembleScript(".entry\n push-word 10\n push-word 16\n push-word 24\n push-word 47\n push-word 24\n"
+                                   " push-word 47\n push-word 39\n push-word 16\n push-word 39\n polygon-command define-2\n"
+                                   " push-byte 5\n end-script\n"))
+      << "the polygons are defined before the room's own entry code";
+  // CDHD: number, x, y, width, height, parent state, parent, four zero bytes, direction.
+  const auto lamp_code = Children(rktool::MakeBlock("OBCD", children[4].second));
+  ASSERT_EQ(lamp_code.size(), 3u);
+  EXPECT_EQ(lamp_code[0].second, (Bytes{10, 0, 16, 0, 24, 0, 32, 0, 16, 0, 2, 9, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(rktool::MakeBlock("VERB", lamp_code[1].second), rktool::AssembleScript(".verbs\n.verb 1 look\nlook: end-script\n"));
+  EXPECT_EQ(lamp_code[2], (std::pair<std::string, Bytes>{"OBNA", Bytes{'b', 'r', 'a', 's', 's', ' ', 'l', 'a', 'm', 'p', 0}}));
+  // IMHD: number, flags, width and height in pixels, a hotspot for each of states 1 and 2.
+  const auto lamp_image = Children(rktool::MakeBlock("OBIM", children[6].second));
+  ASSERT_EQ(lamp_image.size(), 3u);
+  const Bytes& imhd = lamp_image[0].second;
+  ASSERT_EQ(imhd.size(), 26u);
+  EXPECT_EQ((std::vector<int>{imhd[0], imhd[12], imhd[14], imhd[18], imhd[20], imhd[22], imhd[24]}),
+            (std::vector<int>{10, 32, 16, 4, 30, 4, 30}));
+  EXPECT_EQ(lamp_image[1].first, "IM01");
+  EXPECT_EQ(lamp_image[2].first, "IM02");
+  EXPECT_EQ(Children(rktool::MakeBlock("OBIM", children[7].second)).size(), 1u) << "the key has no pictures";
+}
+
+TEST_F(RoomCompilerTest, ObjectErrorsNameTheirLine) {
+  WritePng("park.png", RandomImage(64, 480, 4, 1));
+  WritePng("small.png", RandomImage(8, 8, 4, 1));
+  WritePng("big.png", RandomImage(16, 8, 4, 1));
+  dir_.Write("out.rks", ".exit\n end-script\n");
+  const struct {
+    std::string description;
+    std::string message;
+  } cases[] = {
+      {"picture park.png\nname lamp\n", "park.room:2: 'name' before the first 'object'"},
+      {"picture park.png\nobject 5\n at 0 0\n size 8 8\nobject 5\n", "park.room:5: object 5 a second time"},
+      {"picture park.png\nobject 5\n size 8 8\n", "park.room:2: object 5 has no 'at'"},
+      {"picture park.png\nobject 5\n at 12 0\n", "park.room:3: 12 is not a multiple of 8"},
+      {"picture park.png\nobject 5\n at 0 0\n", "park.room:2: object 5 has neither 'size' nor a picture"},
+      {"picture park.png\nobject 5\n at 0 0\n state 1 small.png\n state 2 big.png\n",
+       "park.room:5: the picture is 16 x 8, the object 8 x 8"},
+      {"picture park.png\nobject 5\n at 56 0\n size 16 8\n", "park.room:4: object 5 reaches beyond the room's 64 x 480 pixels"},
+      {"picture park.png\nobject 5\n at 0 0\n state 16 small.png\n", "park.room:4: 16 is outside 0 to 15"},
+      {"picture park.png\nobject 5\n class 33\n", "park.room:3: 33 is outside 1 to 32"},
+      {"picture park.png\nobject 5\n polygon 1 2 3\n", "park.room:3: usage: polygon X1 Y1 X2 Y2 X3 Y3 X4 Y4"},
+      {"picture park.png\nobject 5\n verbs out.rks\n", "park.room:3: out.rks makes a EXCD block, not VERB (use .verbs)"},
+      {"picture park.png\nobject 0\n", "park.room:2: 0 is outside 1 to 65534"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CompileError(c.description), c.message) << c.description;
+}
+
 TEST_F(RoomCompilerTest, DamagedGameFilesAreRefusedByThePictureExtraction) {
   WritePng("park.png", RandomImage(16, 480, 4, 1));
   dir_.Write("park.room", "picture park.png\n");
