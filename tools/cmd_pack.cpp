@@ -1,9 +1,11 @@
-// rktool pack MANIFEST OUTDIR: builds a game's index (.RK0) and data (.RK1) files.
+// rktool pack [--key K] [--mask M] MANIFEST OUTDIR: builds a game's index (.RK0) and data (.RK1)
+// files.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,13 @@ namespace rktool {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: rktool pack MANIFEST OUTDIR\n"
+    "usage: rktool pack [--key K] [--mask M] MANIFEST OUTDIR\n"
     "Builds NAME.RK0 (index) and NAME.RK1 (data) in OUTDIR from the rooms and resources the\n"
-    "manifest lists. Manifest lines ('#' starts a comment):\n"
+    "manifest lists.\n"
+    "  --key K    the data key every byte of the files is combined with (0-255, decimal or 0x..;\n"
+    "             default 0x69); the interpreter learns it from the index file\n"
+    "  --mask M   the mask the room names in the index are combined with (default 0xff)\n"
+    "Manifest lines ('#' starts a comment):\n"
     "  game NAME                  output names (default: the manifest's name in capitals)\n"
     "  maxima KEY=N ...           counts given outright (variables, bit-variables, room-objects,\n"
     "                             arrays, verbs, flobjects, inventory, rooms, scripts, sounds,\n"
@@ -68,6 +74,47 @@ bool WriteOutput(const std::filesystem::path& file, const Bytes& bytes) {
   return false;
 }
 
+// A byte in decimal or with 0x in hexadecimal.
+std::optional<uint8_t> ParseByte(const std::string& text) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty() || digits.size() > 3) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : digits) {
+    const int digit = std::isdigit(static_cast<unsigned char>(c)) != 0 ? c - '0'
+                      : hex && std::isxdigit(static_cast<unsigned char>(c)) != 0 ? std::tolower(c) - 'a' + 10
+                                                                                  : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
+  }
+  if (value > 255) return std::nullopt;
+  return static_cast<uint8_t>(value);
+}
+
+struct PackOptions {
+  DataKeys keys;
+  std::vector<std::string> paths;
+};
+
+std::optional<PackOptions> ParsePackOptions(Arguments arguments) {
+  PackOptions options;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--key" || argument == "--mask") {
+      const std::optional<uint8_t> value = i + 1 < arguments.size() ? ParseByte(arguments[++i]) : std::nullopt;
+      if (!value) {
+        std::fprintf(stderr, "rktool pack: %s needs a number from 0 to 255\n", argument.c_str());
+        return std::nullopt;
+      }
+      (argument == "--key" ? options.keys.data_key : options.keys.name_mask) = *value;
+    } else {
+      options.paths.push_back(argument);
+    }
+  }
+  if (options.paths.size() != 2) return std::nullopt;
+  return options;
+}
+
 }  // namespace
 
 int RunPack(Arguments arguments) {
@@ -75,20 +122,22 @@ int RunPack(Arguments arguments) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (arguments.size() != 2) {
+  const std::optional<PackOptions> options = ParsePackOptions(arguments);
+  if (!options) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   try {
     std::vector<ConverterEntry> converters = ScriptConverters();
     for (ConverterEntry& entry : RoomConverters()) converters.push_back(std::move(entry));
-    const Manifest manifest = ReadManifest(arguments[0], converters);
+    Manifest manifest = ReadManifest(options->paths[0], converters);
     if (!PlainName(manifest.game_name)) {
       std::fprintf(stderr, "rktool pack: game name '%s' is not a plain file name\n", manifest.game_name.c_str());
       return 1;
     }
+    manifest.game.keys = options->keys;
     const GameFiles files = BuildGameFiles(manifest.game);
-    const std::filesystem::path out_dir = arguments[1];
+    const std::filesystem::path out_dir = options->paths[1];
     std::filesystem::create_directories(out_dir);
     if (!WriteOutput(out_dir / (manifest.game_name + ".RK0"), files.index)) return 1;
     if (!WriteOutput(out_dir / (manifest.game_name + ".RK1"), files.data)) return 1;

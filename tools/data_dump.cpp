@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iomanip>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,14 +88,20 @@ void PrintMaxima(std::span<const uint8_t> payload, std::ostream& out) {
 }
 
 void PrintRoomNames(std::span<const uint8_t> payload, std::ostream& out) {
-  out << "\nroom names:\n";
+  const std::optional<uint8_t> mask = common::NameMaskOfRoomNames(payload);
+  if (!mask) {
+    out << "\nroom names: damaged: the names do not decode with one name mask\n";
+    return;
+  }
+  out << "\nroom names (name mask 0x" << std::hex << std::setw(2) << std::setfill('0') << int{*mask} << std::dec
+      << std::setfill(' ') << "):\n";
   common::ByteReader reader(payload);
   while (reader.remaining() >= common::kRoomNameEntrySize) {
     const uint8_t room = reader.U8();
     if (room == 0) break;
     std::string name;
     for (const uint8_t c : reader.Bytes(common::kRoomNameFieldSize)) {
-      const auto decoded = static_cast<char>(c ^ common::kNameMask);
+      const auto decoded = static_cast<char>(c ^ *mask);
       if (decoded == 0) break;
       name.push_back(decoded);
     }
@@ -225,20 +232,32 @@ void PrintObjects(std::span<const uint8_t> bytes, std::ostream& out) {
   for (size_t i = 0; i < rooms.size(); ++i) PrintRoomObjects(rooms[i], i + 1, heading, out);
 }
 
+// The data key of a file: the key under which it begins with the first block of an index or a
+// data file, else none (0) when it begins with a plain block ID. The first blocks are tried first
+// because some keys turn an ID into other letters ("RNAM" with 0x20 reads "rnam").
+std::optional<uint8_t> KeyOf(std::span<const uint8_t> file) {
+  if (auto key = common::DataKeyOfIndex(file)) return key;
+  if (auto key = common::KeyThatReads(file, "LFLF")) return key;
+  if (PlausibleId(file)) return uint8_t{0};
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool DumpDataFile(std::span<const uint8_t> file, std::ostream& out) {
-  std::vector<uint8_t> bytes(file.begin(), file.end());
-  uint8_t key = 0;
-  if (!PlausibleId(bytes)) {
-    key = common::kDataKey;
-    for (uint8_t& byte : bytes) byte ^= key;
-  }
-  if (!PlausibleId(bytes)) {
+  const std::optional<uint8_t> key = KeyOf(file);
+  if (!key) {
     out << "not a block file: the first four bytes are no block ID, plain or scrambled\n";
     return false;
   }
-  out << (key == 0 ? "plain" : "scrambled with the data key") << ", " << bytes.size() << " bytes\n";
+  std::vector<uint8_t> bytes(file.begin(), file.end());
+  for (uint8_t& byte : bytes) byte ^= *key;
+  if (*key == 0) {
+    out << "plain, " << bytes.size() << " bytes\n";
+  } else {
+    out << "scrambled with the data key 0x" << std::hex << std::setw(2) << std::setfill('0') << int{*key} << std::dec
+        << std::setfill(' ') << ", " << bytes.size() << " bytes\n";
+  }
   const bool whole = PrintTree(bytes, 0, 0, out);
   if (IdText(bytes) == "RNAM") PrintIndexTables(bytes, out);
   PrintObjects(bytes, out);

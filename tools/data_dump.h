@@ -1,6 +1,6 @@
 // Printing data files: any file as a tree of blocks (ID, offset, length), and for an index file
-// also its maxima, room names and directory entries as tables. The file may be scrambled with the
-// data key or plain; damage is reported, never read past.
+// also its maxima, room names and directory entries as tables. The file may be plain or scrambled
+// with any data key (learned from its first block); damage is reported, never read past.
 #pragma once
 
 #include <cstdint>

@@ -87,6 +87,7 @@ std::string_view ExpectedBlockId(Directory directory) { return kBlockIds[static_
 GameFiles BuildGameFiles(const GameSource& game) {
   GameFiles files;
   IndexContents& contents = files.contents;
+  contents.keys = game.keys;
   contents.maxima = ChooseMaxima(game);
   for (size_t d = 0; d < contents.directories.size(); ++d) {
     contents.directories[d].assign(contents.maxima[kDirectoryMaxima[d]], DirectoryEntry{});
@@ -116,7 +117,7 @@ GameFiles BuildGameFiles(const GameSource& game) {
     Append(files.data, MakeBlock("LFLF", region));
   }
   files.index = WriteIndex(contents);
-  Scramble(files.data, common::kDataKey);
+  Scramble(files.data, game.keys.data_key);
   return files;
 }
 

@@ -35,6 +35,7 @@ struct ObjectSource {
 };
 
 struct GameSource {
+  DataKeys keys;
   std::vector<RoomSource> rooms;
   std::vector<ObjectSource> objects;
   std::vector<ArrayEntry> arrays;

@@ -16,7 +16,7 @@ Bytes RoomNamesBlock(const IndexContents& contents) {
     writer.U8(room);
     for (size_t i = 0; i < common::kRoomNameFieldSize; ++i) {
       const uint8_t c = i < name.size() ? static_cast<uint8_t>(name[i]) : 0;
-      writer.U8(c ^ common::kNameMask);
+      writer.U8(c ^ contents.keys.name_mask);
     }
   }
   writer.U8(0);
@@ -85,10 +85,10 @@ std::vector<Bytes> IndexBlocks(const IndexContents& contents) {
   return blocks;
 }
 
-Bytes JoinIndex(const std::vector<Bytes>& blocks) {
+Bytes JoinIndex(const std::vector<Bytes>& blocks, uint8_t data_key) {
   Bytes index;
   for (const Bytes& block : blocks) Append(index, block);
-  Scramble(index, common::kDataKey);
+  Scramble(index, data_key);
   return index;
 }
 

@@ -1,5 +1,6 @@
 // Writing the index file: room names, maxima, the seven directories, room offsets, master object
-// lists and global arrays, as the twelve blocks the interpreter expects, scrambled with the data key.
+// lists and global arrays, as the twelve blocks the interpreter expects, scrambled with the game's
+// data key and with its room names masked.
 #pragma once
 
 #include <array>
@@ -39,7 +40,15 @@ struct ArrayEntry {
   uint16_t kind = 0;
 };
 
+// The data key every byte of the game's index, data and speech files is combined with, and the
+// mask of the room names; the interpreter learns both from the index file.
+struct DataKeys {
+  uint8_t data_key = common::kDefaultDataKey;
+  uint8_t name_mask = common::kDefaultNameMask;
+};
+
 struct IndexContents {
+  DataKeys keys;
   std::vector<std::pair<uint8_t, std::string>> room_names;
   std::array<uint16_t, common::kMaximaCount> maxima{};
   std::array<std::vector<DirectoryEntry>, 7> directories;  // by Directory, entry 0 first
@@ -51,10 +60,12 @@ struct IndexContents {
   std::vector<ArrayEntry> arrays;
 };
 
-// The twelve blocks, RNAM first, not yet scrambled (tests drop, repeat or damage them).
+// The twelve blocks, RNAM first (names masked), not yet scrambled (tests drop, repeat or damage them).
 std::vector<Bytes> IndexBlocks(const IndexContents& contents);
 // The blocks back to back, scrambled with the data key: the bytes of an index file.
-Bytes JoinIndex(const std::vector<Bytes>& blocks);
-inline Bytes WriteIndex(const IndexContents& contents) { return JoinIndex(IndexBlocks(contents)); }
+Bytes JoinIndex(const std::vector<Bytes>& blocks, uint8_t data_key = common::kDefaultDataKey);
+inline Bytes WriteIndex(const IndexContents& contents) {
+  return JoinIndex(IndexBlocks(contents), contents.keys.data_key);
+}
 
 }  // namespace rktool

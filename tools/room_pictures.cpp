@@ -22,16 +22,12 @@ constexpr uint16_t kMostZPlanes = 3;
 
 [[noreturn]] void Fail(const std::string& message) { throw RoomPictureError(message); }
 
-// The bytes, unscrambled when they begin with the expected ID only after unscrambling.
+// The bytes with their data key removed: the key under which they begin with the expected ID.
 std::vector<uint8_t> Plain(Span file, std::string_view first_id) {
+  const std::optional<uint8_t> key = common::KeyThatReads(file, first_id);
+  if (!key) Fail("the file does not begin with a " + std::string(first_id) + " block");
   std::vector<uint8_t> bytes(file.begin(), file.end());
-  const auto starts_with_id = [&] {
-    return bytes.size() >= 4 && std::equal(first_id.begin(), first_id.end(), bytes.begin());
-  };
-  if (!starts_with_id()) {
-    for (uint8_t& byte : bytes) byte ^= common::kDataKey;
-  }
-  if (!starts_with_id()) Fail("the file does not begin with a " + std::string(first_id) + " block");
+  for (uint8_t& byte : bytes) byte ^= *key;
   return bytes;
 }
 

@@ -156,14 +156,47 @@ int64_t RoomBase(const StoreState& store, int32_t room) {
   return offsets[static_cast<size_t>(room)];
 }
 
-std::string DecodeName(std::span<const uint8_t> field) {
+std::string DecodeName(std::span<const uint8_t> field, uint8_t name_mask) {
   std::string name;
   for (size_t i = 0; i < field.size() && name.size() < 8; ++i) {
-    const auto c = static_cast<char>(field[i] ^ common::kNameMask);
+    const auto c = static_cast<char>(field[i] ^ name_mask);
     if (c == 0) break;
     name.push_back(c);
   }
   return name;
+}
+
+// The RNAM payload at the front of index bytes whose data key is removed; empty when damaged.
+std::span<const uint8_t> RoomNamesPayload(std::span<const uint8_t> index_bytes) {
+  common::ByteReader header(index_bytes);
+  if (header.U32BE() != MakeBlockId("RNAM")) return {};
+  const uint32_t length = header.U32BE();
+  if (header.failed() || length < common::kBlockHeaderSize) return {};
+  return header.Bytes(std::min<size_t>(length - common::kBlockHeaderSize, header.remaining()));
+}
+
+std::string IndexFilePath(const Engine& engine) {
+  if (engine.settings.RoomFilesPath) return *engine.settings.RoomFilesPath + kIndexRoomFile;
+  return engine.settings.FileName(DataFile::Index);
+}
+
+// Each game scrambles its files with its own data key and masks its room names with its own mask;
+// both are learned from the index file, whose first block must be RNAM.
+void LearnKeys(Engine& engine, std::vector<uint8_t>& bytes) {
+  IndexState& index = engine.store.index;
+  const std::optional<uint8_t> key = common::DataKeyOfIndex(bytes);
+  if (!key) {
+    ReportError("'%s' is not a game's index file: its first block does not read RNAM with any data key",
+                IndexFilePath(engine).c_str());
+  }
+  for (uint8_t& byte : bytes) byte ^= *key;
+  const std::optional<uint8_t> mask = common::NameMaskOfRoomNames(RoomNamesPayload(bytes));
+  if (!mask) {
+    ReportError("'%s' is not a game's index file: its room names do not decode with one name mask",
+                IndexFilePath(engine).c_str());
+  }
+  index.data_key = *key;
+  index.name_mask = *mask;
 }
 
 }  // namespace
@@ -173,12 +206,15 @@ std::vector<uint8_t> ReadIndexBytes(Engine& engine) {
   int32_t& handle = store.stream.handle;
   OpenRoomFile(engine, 0, handle);
   store.stream.mode = StreamMode::ReadFile;
+  // Read as stored: the key is learned from the bytes themselves.
+  store.stream.key = 0;
   const int64_t size = FileSize(store, handle);
   if (size > kMaxIndexBytes) ReportError("Index file is too large (%ld bytes)", static_cast<long>(size));
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   FileSeek(store, handle, 0, 0);
   bytes.resize(StreamReadBytes(engine, handle, bytes.data(), bytes.size()));
   OpenRoomFile(engine, -1, handle);
+  LearnKeys(engine, bytes);
   return bytes;
 }
 
@@ -217,18 +253,15 @@ void ReadRoomNamesFrom(Engine& engine, std::span<const uint8_t> index_bytes) {
   const size_t capacity = std::max<size_t>(size_t{engine.store.index.maxima[kMaxRooms]} * common::kRoomNameEntrySize, 1);
   uint8_t* list = AllocateGlob(engine, kTypeTemp, kRoomNamesGlob, static_cast<int64_t>(capacity));
   std::memset(list, 0, capacity);
-  common::ByteReader header(index_bytes);
-  if (header.U32BE() != MakeBlockId("RNAM")) return;
-  const uint32_t length = header.U32BE();
-  if (header.failed() || length < common::kBlockHeaderSize) return;
-  common::ByteReader reader(header.Bytes(std::min<size_t>(length - common::kBlockHeaderSize, header.remaining())));
+  const uint8_t name_mask = engine.store.index.name_mask;
+  common::ByteReader reader(RoomNamesPayload(index_bytes));
   size_t used = 0;
   while (used + common::kRoomNameEntrySize < capacity && reader.remaining() >= common::kRoomNameEntrySize) {
     const uint8_t room = reader.U8();
     if (room == 0) break;
     list[used] = room;
     const auto field = reader.Bytes(common::kRoomNameFieldSize);
-    for (size_t i = 0; i < field.size(); ++i) list[used + 1 + i] = field[i] ^ common::kNameMask;
+    for (size_t i = 0; i < field.size(); ++i) list[used + 1 + i] = field[i] ^ name_mask;
     used += common::kRoomNameEntrySize;
   }
 }
@@ -279,24 +312,21 @@ std::string RoomName(Engine& engine, int32_t room) {
   ReportError("Room %d not a valid room", room);
 }
 
-std::optional<int32_t> RoomNumberIn(std::span<const uint8_t> index_bytes, std::string_view text) {
-  common::ByteReader header(index_bytes);
-  if (header.U32BE() != MakeBlockId("RNAM")) return std::nullopt;
-  const uint32_t length = header.U32BE();
-  if (header.failed() || length < common::kBlockHeaderSize) return std::nullopt;
-  common::ByteReader reader(header.Bytes(std::min<size_t>(length - common::kBlockHeaderSize, header.remaining())));
+std::optional<int32_t> RoomNumberIn(std::span<const uint8_t> index_bytes, uint8_t name_mask, std::string_view text) {
+  common::ByteReader reader(RoomNamesPayload(index_bytes));
   std::optional<int32_t> found;
   while (reader.remaining() >= common::kRoomNameEntrySize) {
     const uint8_t room = reader.U8();
     if (room == 0) break;
-    const std::string name = DecodeName(reader.Bytes(common::kRoomNameFieldSize));
+    const std::string name = DecodeName(reader.Bytes(common::kRoomNameFieldSize), name_mask);
     if (name.compare(0, text.size(), text) == 0 && name.size() >= text.size()) found = room;
   }
   return found;
 }
 
 int32_t RoomNumber(Engine& engine, std::string_view text) {
-  return RoomNumberIn(ReadIndexBytes(engine), text).value_or(-1);
+  const std::vector<uint8_t> index_bytes = ReadIndexBytes(engine);
+  return RoomNumberIn(index_bytes, engine.store.index.name_mask, text).value_or(-1);
 }
 
 int32_t GlobRoom(const StoreState& store, int32_t type, int32_t number) {
@@ -338,7 +368,7 @@ int64_t OpenRoomFile(Engine& engine, int32_t room, int32_t& handle) {
     *slot = RoomFileSlot{room, handle};
     return 0;
   }
-  store.stream.key = common::kDataKey;
+  store.stream.key = store.index.data_key;
   if (slot->file != kNoFile) {
     if (room == 0 && slot->room == 0) return 0;
     if (room != 0 && slot->room != 0) {

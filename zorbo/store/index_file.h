@@ -23,7 +23,8 @@ void ReadMaxima(Engine& engine);
 void ReadRoomNames(Engine& engine);
 void ReadDirectory(Engine& engine);
 
-// The same passes over index bytes already in memory (key removed), for tests and fuzzing.
+// The same passes over index bytes already in memory (data key removed), for tests and fuzzing;
+// the room names are decoded with the name mask in the engine's index state.
 void ReadMaximaFrom(Engine& engine, std::span<const uint8_t> index);
 void ReadRoomNamesFrom(Engine& engine, std::span<const uint8_t> index);
 void ReadDirectoryFrom(Engine& engine, std::span<const uint8_t> index);
@@ -34,7 +35,7 @@ std::string RoomName(Engine& engine, int32_t room);
 // The number of the last room whose name begins with text (case-sensitive), or -1. Reads the
 // index file itself, so it works before the room names list is loaded.
 int32_t RoomNumber(Engine& engine, std::string_view text);
-std::optional<int32_t> RoomNumberIn(std::span<const uint8_t> index, std::string_view text);
+std::optional<int32_t> RoomNumberIn(std::span<const uint8_t> index, uint8_t name_mask, std::string_view text);
 
 // The room of glob (type, number): rooms and room images are their own room.
 int32_t GlobRoom(const StoreState& store, int32_t type, int32_t number);
@@ -44,7 +45,9 @@ int32_t GlobRoom(const StoreState& store, int32_t type, int32_t number);
 // closes. A file that cannot be opened shows the disk problem and ends the game.
 int64_t OpenRoomFile(Engine& engine, int32_t room, int32_t& handle);
 
-// The whole index file with the data key removed.
+// The whole index file with the data key removed. Learns the game's data key and name mask from it
+// first (into the index state); an index whose first block is not RNAM under any key, or whose
+// room names do not decode with one mask, is fatal.
 std::vector<uint8_t> ReadIndexBytes(Engine& engine);
 
 }  // namespace zorbo

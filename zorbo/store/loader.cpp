@@ -245,7 +245,7 @@ void QL_QueueGlobForLoad(Engine& engine, int32_t type, int32_t number, int32_t p
     if (size < 0) return;
     if (type == kTypeSound) offset += common::kBlockHeaderSize;
   }
-  const uint8_t key = engine.settings.RoomFilesPath ? 0 : common::kDataKey;
+  const uint8_t key = engine.settings.RoomFilesPath ? 0 : store.index.data_key;
   AllocateGlob(engine, type, number, size);
   QueueEntry& entry = *free_entry;
   entry = QueueEntry{true, priority, type, number, room, 0, key, 0, offset, 0, size, size};

@@ -123,6 +123,9 @@ struct IndexState {
   std::vector<ArrayDefinition> global_arrays;  // the AARY entries of the last directory read
   std::array<RoomFileSlot, kRoomFileSlotCount> room_files{};
   int32_t first_local_script = 200;
+  // The game's own data key and room-name mask, learned whenever the index file is read.
+  uint8_t data_key = 0;
+  uint8_t name_mask = 0;
 };
 
 // ---- Resource types and their tables ----

@@ -113,6 +113,51 @@ TEST(IndexFile, DamagedLengthsAndUnknownBlocksAreFatal) {
   }
 }
 
+TEST(IndexFile, EachGameIsReadWithTheKeyAndMaskItWasWrittenWith) {
+  // 0x20 turns the IDs into lower-case letters; 0x00 leaves the files plain.
+  const rktool::DataKeys keys[] = {{0x69, 0xFF}, {0x00, 0x00}, {0x20, 0x20}, {0xA5, 0x3C}};
+  for (const rktool::DataKeys& k : keys) {
+    rktool::GameSource game = SmallGame();
+    game.keys = k;
+    game.rooms.push_back({9, "longname", {}});  // a name of eight characters fills its field
+    StoreFixture fixture;
+    fixture.WriteGame(rktool::BuildGameFiles(game));
+    fixture.Start();
+    zorbo::Engine& engine = fixture.engine();
+    SCOPED_TRACE(int{k.data_key});
+    EXPECT_EQ(engine.store.index.data_key, k.data_key);
+    EXPECT_EQ(engine.store.index.name_mask, k.name_mask);
+    EXPECT_EQ(zorbo::RoomName(engine, 2), "garden");
+    EXPECT_EQ(zorbo::RoomName(engine, 9), "longname");
+    EXPECT_EQ(zorbo::LookupRoomByName(engine, "gard"), 2);
+    const uint8_t* script = zorbo::GetGlobAddr(engine, zorbo::kTypeScript, 4);
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(script), 4), "SCRP");
+  }
+}
+
+TEST(IndexFile, AnIndexThatDecodesToNoKeyOrMaskIsRefused) {
+  const rktool::GameFiles files = rktool::BuildGameFiles(SmallGame());
+  const std::vector<rktool::Bytes> good = rktool::IndexBlocks(files.contents);
+  struct Case {
+    std::function<void(std::vector<rktool::Bytes>&)> damage;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {[](std::vector<rktool::Bytes>& b) { b[0][2] ^= 0x01; }, "its first block does not read RNAM with any data key"},
+      {[](std::vector<rktool::Bytes>& b) { std::swap(b[0], b[1]); }, "its first block does not read RNAM with any data key"},
+      {[](std::vector<rktool::Bytes>& b) { b[0][8 + 2 * 10 - 1] ^= 0x10; }, "its room names do not decode with one name mask"},
+  };
+  for (const Case& c : cases) {
+    std::vector<rktool::Bytes> blocks = good;
+    c.damage(blocks);
+    StoreFixture fixture;
+    fixture.WriteGame(files);
+    fixture.WriteGameFile("PARK1.RK0", rktool::JoinIndex(blocks));
+    EXPECT_EQ(StartError(fixture), std::string("'C:\\GAME\\PARK1.RK0' is not a game's index file: ") + c.reason);
+  }
+}
+
 TEST(IndexFile, DirectoryEntriesBeyondTheMaximaAreSkipped) {
   rktool::GameFiles files = rktool::BuildGameFiles(SmallGame());
   rktool::IndexContents contents = files.contents;
@@ -164,7 +209,7 @@ TEST(RoomFiles, DataFileStaysOpenAcrossRooms) {
   int32_t handle = -1;
   EXPECT_EQ(zorbo::OpenRoomFile(engine, 1, handle), files.contents.room_offsets[1]);
   const int32_t first = handle;
-  EXPECT_EQ(engine.store.stream.key, common::kDataKey);
+  EXPECT_EQ(engine.store.stream.key, common::kDefaultDataKey);
   EXPECT_EQ(zorbo::OpenRoomFile(engine, 2, handle), files.contents.room_offsets[2]);
   EXPECT_EQ(handle, first);
   EXPECT_EQ(zorbo::OpenRoomFile(engine, 0, handle), 0);  // the index takes the slot over
