@@ -105,6 +105,15 @@ std::vector<ArchivePartOutput> WriteArchive(std::span<const ArchiveMemberInput> 
   return parts;
 }
 
+uint64_t EvenPartSize(std::span<const ArchiveMemberInput> members, size_t parts) {
+  if (parts <= 1) return 0;
+  uint64_t content = 0;
+  for (const ArchiveMemberInput& member : members) content += setup::kMemberHeaderSize + member.packed.size();
+  const uint64_t share = (content + parts - 1) / parts;
+  return std::max<uint64_t>(setup::kPartHeaderSize + share + setup::kMemberHeaderSize - 1,
+                            setup::kPartHeaderSize + setup::kMemberHeaderSize + 1);
+}
+
 void TimeToDosDateTime(std::time_t when, uint16_t& dos_date, uint16_t& dos_time) {
   std::tm local{};
   localtime_r(&when, &local);

@@ -32,6 +32,11 @@ std::vector<ArchivePartOutput> WriteArchive(std::span<const ArchiveMemberInput> 
                                             uint64_t part_size,
                                             const std::function<std::string(size_t)>& part_name);
 
+// A part size with which WriteArchive lays the members out in at most `parts` parts of about
+// equal size: each part has room for its share of the member headers and packed data, plus the
+// bytes a part leaves unused when the next member header would not fit whole. 0 for one part.
+uint64_t EvenPartSize(std::span<const ArchiveMemberInput> members, size_t parts);
+
 // The DOS date and time of a moment, in local time as a FAT disk keeps them (years before 1980
 // become 1980).
 void TimeToDosDateTime(std::time_t when, uint16_t& dos_date, uint16_t& dos_time);

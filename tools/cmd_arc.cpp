@@ -33,6 +33,7 @@ constexpr const char* kArcUsage =
     "named after ARCHIVE with the extensions .002, .003, ... and written beside it.\n"
     "  -C FOLDER          the folder the PATHs are relative to (default: the current folder)\n"
     "  --part-size BYTES  start a new part before a part would grow past BYTES (at least 227)\n"
+    "  --parts N          split into at most N parts of about equal size instead\n"
     "  --ascii            code literals with the table tuned for text\n"
     "  --dict SIZE        dictionary size: 1024, 2048 or 4096 (default 4096)\n"
     "list prints each member's packed size, date, time and path, following the parts, which\n"
@@ -47,6 +48,7 @@ int Usage(bool asked) {
 struct CreateOptions {
   fs::path base = ".";
   uint64_t part_size = 0;
+  size_t parts = 0;
   ImplodeOptions implode;
   fs::path archive;
   std::vector<std::string> paths;
@@ -62,6 +64,11 @@ bool ParseCreate(Arguments arguments, CreateOptions& options) {
       const std::string& value = arguments[++i];
       if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return false;
       options.part_size = std::stoull(value);
+    } else if (argument == "--parts" && has_value) {
+      const std::string& value = arguments[++i];
+      if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos) return false;
+      options.parts = std::stoul(value);
+      if (options.parts == 0) return false;
     } else if (argument == "--ascii") {
       options.implode.literal_mode = setup::LiteralMode::kAscii;
     } else if (argument == "--dict" && has_value) {
@@ -76,6 +83,7 @@ bool ParseCreate(Arguments arguments, CreateOptions& options) {
       options.paths.push_back(argument);
     }
   }
+  if (options.parts != 0 && options.part_size != 0) return false;
   return !options.archive.empty() && !options.paths.empty();
 }
 
@@ -139,8 +147,9 @@ int Create(Arguments arguments) {
     members.push_back(std::move(member));
   }
   std::vector<ArchivePartOutput> parts;
+  const uint64_t part_size = options.parts != 0 ? EvenPartSize(members, options.parts) : options.part_size;
   try {
-    parts = WriteArchive(members, options.part_size, [&](size_t i) { return PartName(options.archive, i); });
+    parts = WriteArchive(members, part_size, [&](size_t i) { return PartName(options.archive, i); });
   } catch (const std::invalid_argument& error) {
     std::fprintf(stderr, "rktool arc: %s\n", error.what());
     return 1;

@@ -159,6 +159,22 @@ TEST(ArchiveTest, MembersRunOnAcrossPartsOfEverySize) {
   }
 }
 
+// An even split gives as many parts as asked for, whatever the members' sizes, as long as there
+// is more than a member header's worth of data for each part.
+TEST(ArchiveTest, EvenPartSizeSplitsIntoTheAskedNumberOfParts) {
+  const std::vector<std::vector<size_t>> layouts = {{5000}, {1, 1, 1, 4000}, {2000, 10, 2000, 10, 2000}, {170, 170, 170, 170, 170, 170}};
+  for (const std::vector<size_t>& sizes : layouts) {
+    std::vector<rktool::ArchiveMemberInput> inputs;
+    for (size_t size : sizes) inputs.push_back({"M" + std::to_string(inputs.size()), std::vector<uint8_t>(size, 7), 0, 0});
+    for (size_t count : {2u, 3u, 4u}) {
+      SCOPED_TRACE(std::to_string(sizes.size()) + " members in " + std::to_string(count) + " parts");
+      const auto parts = rktool::WriteArchive(inputs, rktool::EvenPartSize(inputs, count), [](size_t i) { return "P" + std::to_string(i); });
+      EXPECT_EQ(parts.size(), count);
+    }
+  }
+  EXPECT_EQ(rktool::EvenPartSize({}, 1), 0u);
+}
+
 TEST(ArchiveTest, SkippingMembersCrossesPartsToo) {
   std::vector<rktool::ArchiveMemberInput> inputs(3);
   for (size_t i = 0; i < inputs.size(); ++i) {
