@@ -4,7 +4,7 @@
 FUZZ_SECONDS ?= 15
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps release asan fuzz-build demo check test-release test-asan fuzz bench clean
+.PHONY: all deps release asan fuzz-build demo check test-release test-asan fuzz bench soak clean
 
 all: release
 
@@ -44,6 +44,11 @@ check: deps
 
 bench: release
 	./scripts/run-benchmarks build/release/bin
+
+# Not part of check: a million headless frames of the demo with random input.
+SOAK_FRAMES ?= 1000000
+soak: release
+	./scripts/soak --frames $(SOAK_FRAMES)
 
 clean:
 	rm -rf build

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ struct Options {
   bool headless = false;
   bool help = false;
   bool version = false;
+  bool stats = false;
   std::optional<std::filesystem::path> root;
   std::optional<std::filesystem::path> events;
   std::optional<std::filesystem::path> answers;
@@ -53,6 +55,7 @@ void PrintUsage(std::FILE* out) {
                "  --answers FILE     headless: answers to dialogs (the default answer otherwise)\n"
                "  --frames N         stop after N engine frames\n"
                "  --screenshot FILE  write the picture after the last frame as an indexed PNG\n"
+               "  --stats            at the end, print the engine frames run and the peak memory\n"
                "  --help, --version\n\n%s",
                zorbo::kScriptedInputHelp);
 }
@@ -105,6 +108,8 @@ Options ParseOptions(int argc, char** argv) {
       options.help = true;
     } else if (argument == "--version") {
       options.version = true;
+    } else if (argument == "--stats") {
+      options.stats = true;
     } else if (TakeValue(argument, "root", i, argc, argv, value)) {
       options.root = value;
     } else if (TakeValue(argument, "events", i, argc, argv, value)) {
@@ -141,6 +146,24 @@ int WriteScreenshot(const zorbo::Platform& platform, const std::filesystem::path
   return 1;
 }
 
+// The peak resident memory of this program in KiB, 0 when unknown. Read from the process status
+// rather than getrusage, whose peak carries over the parent's size from before the exec.
+long PeakMemoryKib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
+// What a long run (the soak test) needs to know of one process: how many frames it ran, since a
+// game may end before --frames, and its peak resident memory.
+void PrintStats(const zorbo::Engine& engine) {
+  std::printf("frames %llu\npeak memory %ld KiB\n", static_cast<unsigned long long>(engine.shell.frames_run),
+              PeakMemoryKib());
+  std::fflush(stdout);
+}
+
 int Play(const Options& options) {
   common::WinRoot machine = common::WinRoot::Open(options.root);
   const std::unique_ptr<zorbo::SingleInstance> instance = zorbo::SingleInstance::Acquire(machine.root());
@@ -158,6 +181,7 @@ int Play(const Options& options) {
   zorbo::Engine engine(*platform, std::move(config), std::move(machine));
   engine.shell.instance = instance.get();
   const int status = zorbo::RunGame(engine);
+  if (options.stats) PrintStats(engine);
   if (options.screenshot) {
     const int written = WriteScreenshot(*platform, *options.screenshot);
     if (status == 0) return written;

@@ -30,6 +30,7 @@ check unknown_option 2 "unknown option --bogus" "$zorbo" --bogus x
 check bad_frames 2 "--frames needs a positive number" "$zorbo" --headless --frames x game
 check missing_game 1 "Cannot open file 'Z:\\NOGAME.RK3'." \
   "$zorbo" --root "$work/machine" --headless --frames 10 "$work/games/NOGAME"
+check stats 1 "peak memory " "$zorbo" --root "$work/machine" --headless --stats --frames 10 "$work/games/NOGAME"
 check missing_events_file 2 "Cannot read" "$zorbo" --root "$work/machine" --headless --events "$work/none" "$work/games/NOGAME"
 grep -q "LastErrorString" "$work/machine/drive_c/WINDOWS/rkgames.ini" 2>/dev/null &&
   { echo "FAIL a problem that ends the program is not a fatal error: nothing is recorded"; failures=$((failures + 1)); }
