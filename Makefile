@@ -4,7 +4,7 @@
 FUZZ_SECONDS ?= 15
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps release asan fuzz-build demo check test-release test-asan fuzz bench soak clean
+.PHONY: all deps release asan fuzz-build demo check test-release test-asan fuzz package package-test package-check bench soak clean
 
 all: release
 
@@ -40,7 +40,20 @@ check: deps
 	$(MAKE) test-release
 	$(MAKE) test-asan
 	$(MAKE) fuzz
+	$(MAKE) package-check
 	@echo "check: all passed"
+
+# The Debian package (build/release/package/quillmoor_*.deb) and its test: lintian, then an install
+# into a clean Debian 12 root and a headless run of the installed demo. The test needs root; check
+# runs it when it can and says so when it cannot.
+package: release
+	cd build/release && cpack
+
+package-test: package
+	./scripts/package-test build/release
+
+package-check: package
+	./scripts/package-test --if-possible build/release
 
 bench: release
 	./scripts/run-benchmarks build/release/bin
