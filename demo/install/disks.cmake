@@ -4,6 +4,7 @@ set(DEMO_DISKS ${CMAKE_BINARY_DIR}/demo/disks)
 add_custom_command(
   OUTPUT ${DEMO_DISKS}/TUMBLE1/SETUP.CFG
   COMMAND ${CMAKE_COMMAND} -DRKTOOL=$<TARGET_FILE:rktool> -DSETUP=$<TARGET_FILE:setup> -DSTRIP=${CMAKE_STRIP}
+          -DVERSION=${PROJECT_VERSION}
           -DOUT=${DEMO_DISKS}
           "-DFILES=${DEMO_GAME_FILES}" -P ${CMAKE_CURRENT_LIST_DIR}/make_disks.cmake
   DEPENDS ${DEMO_GAME_FILES} rktool setup ${CMAKE_CURRENT_LIST_DIR}/make_disks.cmake

@@ -1,11 +1,12 @@
 # Writes the demo's two install disks, run by the build as
-#   cmake -DRKTOOL=... -DSETUP=... [-DSTRIP=...] -DOUT=... -DFILES="a;b;..." -P make_disks.cmake
+#   cmake -DRKTOOL=... -DSETUP=... [-DSTRIP=...] -DVERSION=... -DOUT=... -DFILES="a;b;..." -P make_disks.cmake
 # OUT/TUMBLE1 (volume label TUMBLE1) holds the setup program, its script SETUP.CFG and the first
 # part of the archive TUMBLE.ARC; OUT/TUMBLE2 holds the second part, TUMBLE.002. The archive packs
 # every file of the demo build (FILES) and is split into two parts of about equal size, so the
-# disks follow the game as it grows.
+# disks follow the game as it grows. The script also makes a program group with the game's item
+# and records the installed folder and VERSION in the registry.
 cmake_minimum_required(VERSION 3.25)
-foreach(var RKTOOL SETUP OUT FILES)
+foreach(var RKTOOL SETUP VERSION OUT FILES)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_disks.cmake needs -D${var}=...")
   endif()
@@ -70,6 +71,13 @@ set(script
   "ENDPOP"
   "FILE TUMBLE.ARC POPID=1"
   "INSERTDISK \"Tumbleroo Demo disk 2\" \"TUMBLE2\""
+  "REM The menu item starts the game, which zorbo plays as TUMBLE.EXE would have been."
+  "WINITEM \"Tumbleroo Demo\" \"$DEFAULTDIR$\\TUMBLE.EXE\" \"Tumbleroo Demo\" \"$DEFAULTDIR$\\\""
+  "BEGINREGISTRY"
+  "KEY NEW \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Tumbleroo\\Demo\""
+  "VALUE STRING REPLACE \"Path\" \"$DEFAULTDIR$\""
+  "VALUE STRING REPLACE \"Version\" \"${VERSION}\""
+  "ENDREGISTRY"
   "BEGINLASTSCREEN"
   "The Tumbleroo Demo is installed. Have fun!"
   "ENDLASTSCREEN")

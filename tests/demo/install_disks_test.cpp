@@ -1,6 +1,6 @@
 // The demo's install disks end to end: setup installs the game from the two disks the build wrote
-// into a fresh machine folder, unattended, and zorbo plays the installed copy exactly as it plays
-// the build's own.
+// into a fresh machine folder, unattended, with its menu entry and registry key, and zorbo plays
+// the installed copy exactly as it plays the build's own.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -46,6 +46,16 @@ TEST(DemoInstallDisks, SetupInstallsTheGameFromTwoDisksAndZorboPlaysIt) {
     EXPECT_EQ(ReadFile(installed / file.filename()), ReadFile(file));
     EXPECT_NE(log.find("FILE: \"C:\\GAMES\\TUMBLE\\" + file.filename().string() + "\""), std::string::npos) << log;
   }
+
+  // The program group's item starts zorbo with the installed game; the registry knows the folder.
+  const std::string entry = ReadFile(root / "applications" / "Tumbleroo_Demo" / "Tumbleroo_Demo.desktop");
+  EXPECT_NE(entry.find("\nExec=zorbo --root " + root.string() + " " + (installed / "TUMBLE").string() + "\n"),
+            std::string::npos)
+      << entry;
+  EXPECT_NE(log.find("WINITEM: \"Tumbleroo Demo\", \"Tumbleroo Demo\""), std::string::npos) << log;
+  const std::string registry = ReadFile(root / "registry.reg");
+  EXPECT_NE(registry.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tumbleroo\\Demo]"), std::string::npos) << registry;
+  EXPECT_NE(registry.find("\"Path\"=\"C:\\\\GAMES\\\\TUMBLE\""), std::string::npos) << registry;
 
   for (int frames : {60, 280}) {
     SCOPED_TRACE("frame " + std::to_string(frames));
