@@ -15,10 +15,12 @@
 #include "zorbo/display/screen_state.h"
 #include "zorbo/objects/object_state.h"
 #include "zorbo/platform/platform.h"
+#include "zorbo/script/message_state.h"
 #include "zorbo/script/script_state.h"
 #include "zorbo/shell/cursor_state.h"
 #include "zorbo/shell/shell_state.h"
 #include "zorbo/store/store_state.h"
+#include "zorbo/text/text_state.h"
 
 namespace zorbo {
 
@@ -54,6 +56,8 @@ struct Engine {
   RoomState room;
   CameraState camera;
   ObjectState objects;
+  TextState text;
+  MessageState messages;
 };
 
 }  // namespace zorbo

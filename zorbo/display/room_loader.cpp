@@ -22,6 +22,7 @@
 #include "zorbo/objects/hit_polygons.h"
 #include "zorbo/objects/object_images.h"
 #include "zorbo/objects/room_objects.h"
+#include "zorbo/script/messages.h"
 #include "zorbo/script/scheduler.h"
 #include "zorbo/shell/errors.h"
 #include "zorbo/store/blocks.h"
@@ -164,9 +165,13 @@ int32_t ZPlaneCount(Engine& engine) {
   return count;
 }
 
-// The old room's share of entering a room: the screen effect, the calling script stopped, the
-// exit code, and every script whose code lies in the old room stopped.
+// The old room's share of entering a room: the talk stopped, the screen effect, the calling script
+// stopped, the exit code, and every script whose code lies in the old room stopped. Text printed in
+// the old room goes with it.
 void LeaveCurrentRoom(Engine& engine, int32_t room) {
+  StopMessage(engine);
+  engine.screens.room_text_shown = false;
+  engine.screens.room_text_box = {};
   ScreenEffect(engine, engine.palette.fade_out_type);
   StopCallingRoomScript(engine);
   engine.script.TarskVariables[kRoomBeingEntered] = room;

@@ -9,6 +9,7 @@
 #include "zorbo/script/instructions.h"
 #include "zorbo/script/interpreter.h"
 #include "zorbo/script/machine.h"
+#include "zorbo/script/messages.h"
 #include "zorbo/shell/errors.h"
 
 namespace zorbo {
@@ -35,30 +36,6 @@ int32_t ElementBytesOf(int32_t type) { return type == kArrayInt32 ? 4 : type == 
 int32_t NewStringArray(Engine& engine, std::string_view text) {
   engine.script.TarskVariables[kWorkArray] = 0;
   return MakeStringArray(engine, kWorkArray, text);
-}
-
-// Expands "%d" with the next value in decimal and "%s" with the next value's string array.
-std::string FormatWithValues(Engine& engine, std::string_view format, std::span<const int32_t> values) {
-  std::string out;
-  size_t next = 0;
-  auto take = [&]() { return next < values.size() ? values[next++] : 0; };
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd') {
-      out += std::to_string(take());
-      ++i;
-    } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-      const int32_t array = take();
-      const std::string text = ArrayText(engine, array, kMaxText);
-      out += array != 0 && (array < engine.store.types[kTypeArray].count &&
-                            engine.store.types[kTypeArray].AddrTable[array] != nullptr)
-                 ? text
-                 : std::string("(NULLSTR)");
-      ++i;
-    } else {
-      out.push_back(format[i]);
-    }
-  }
-  return out;
 }
 
 // Draws an index in first..last and records it in variable 5, as random-range does.
@@ -227,7 +204,7 @@ void ArrayCommand(Engine& engine) {
       std::array<int32_t, 32> values{};
       PopList(engine, std::span<int32_t>(values.data() + 1, 31));
       values[0] = zorbo::Pop(engine);
-      MakeStringArray(engine, variable, FormatWithValues(engine, format, values));
+      MakeStringArray(engine, variable, FormatText(engine, format, values, kMaxText));
       return;
     }
     case 206:

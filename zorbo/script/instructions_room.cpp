@@ -12,6 +12,7 @@
 #include "zorbo/objects/object_tables.h"
 #include "zorbo/script/instructions.h"
 #include "zorbo/script/machine.h"
+#include "zorbo/script/messages.h"
 #include "zorbo/shell/errors.h"
 
 namespace zorbo {
@@ -98,7 +99,12 @@ namespace op {
 
 void CameraPan(Engine& engine) { PanCameraTo(engine, zorbo::Pop(engine)); }
 
-void CameraPlace(Engine& engine) { SetCameraAt(engine, zorbo::Pop(engine)); }
+void CameraPlace(Engine& engine) {
+  const int32_t before = engine.camera.x;
+  SetCameraAt(engine, zorbo::Pop(engine));
+  // A message shown where the view was ends with the move.
+  if (engine.camera.x != before && engine.screens.room_text_shown) StopMessage(engine);
+}
 
 void EnterRoomOp(Engine& engine) {
   EnterRoom(engine, zorbo::Pop(engine));

@@ -26,18 +26,10 @@
 #include "zorbo/store/heap.h"
 #include "zorbo/store/loader.h"
 #include "zorbo/store/resource_table.h"
+#include "zorbo/text/charsets.h"
 
 namespace zorbo {
 namespace {
-
-bool PlainFileName(std::string_view name) {
-  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 32 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) return false;
-  }
-  return true;
-}
 
 std::string WithSeparator(std::string folder) {
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder.push_back('\\');
@@ -56,7 +48,7 @@ std::string SaveFolder(const Engine& engine) {
 
 // Where a script's file of that name is written: the save folder when set, else the game's.
 std::optional<std::string> WritePath(const Engine& engine, std::string_view name) {
-  if (!PlainFileName(name)) return std::nullopt;
+  if (!IsPlainFileName(name)) return std::nullopt;
   const std::string save = SaveFolder(engine);
   return (save.empty() ? GameFolder(engine) : save) + std::string(name);
 }
@@ -69,7 +61,7 @@ std::optional<std::filesystem::path> HostPath(const Engine& engine, const std::o
 }
 
 int32_t OpenScriptFile(Engine& engine, std::string_view name, int32_t mode) {
-  if (!PlainFileName(name)) return -1;
+  if (!IsPlainFileName(name)) return -1;
   int32_t file = -1;
   if (mode == 1) {
     const std::string save = SaveFolder(engine);
@@ -196,9 +188,13 @@ void CursorCommand(Engine& engine) {
     case 150: input = static_cast<int32_t>(static_cast<uint32_t>(input) + 1); break;
     case 151: input = static_cast<int32_t>(static_cast<uint32_t>(input) - 1); break;
     case 153: PC_SetCursorToID(engine, zorbo::Pop(engine)); break;
-    // The charset subs take their values off the stack; they come with the charsets.
-    case 156:
-    case 157: ReportError("Illegal subopcode %d,%d", engine.script.regs.opcode, sub);
+    case 156: SelectCharset(engine, zorbo::Pop(engine)); break;
+    case 157: {
+      std::array<int32_t, kCharsetColourCount> colours{};
+      PopList(engine, colours);
+      SetCharsetColours(engine, colours);
+      break;
+    }
     default: break;
   }
 }
@@ -395,12 +391,11 @@ void ResourceCommand(Engine& engine) {
     case 201: ActOnGlob(engine, ResourceAction::Load, kTypeImages, number); return;
     case 202: ActOnGlob(engine, ResourceAction::Lock, kTypeImages, number); return;
     case 203: ActOnGlob(engine, ResourceAction::Queue, kTypeImages, number); return;
+    case 117: LoadCharset(engine, number); return;
+    case 118: DiscardCharset(engine, number); return;
     case 119: LoadFlobject(engine, number, -1); return;
     case 233: SetKeepFlag(engine, number, true); return;
     case 235: SetKeepFlag(engine, number, false); return;
-    case 117:  // charsets come with text printing
-    case 118:
-      IllegalOpcode(engine);
     default:
       return;
   }

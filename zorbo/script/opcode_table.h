@@ -406,7 +406,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xA3, VerbCodeOffset,      "verb-code-offset",      "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xA4, ArrayCommand,        "array-command",         "u",  kArrayCommandSubs)   /* arrays                         */ \
   OPCODE(0xA5, Illegal,             "stash-verbs",           "u",  kStashVerbSubs)      /* awaits verbs                   */ \
-  OPCODE(0xA6, Illegal,             "fill-rectangle",        "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0xA6, FillRectangle,       "fill-rectangle",        "",   kNoSubs)             /* text and drawing               */ \
   OPCODE(0xA7, Discard,             "pop-2",                 "",   kNoSubs)             /* stack                          */ \
   OPCODE(0xA8, Illegal,             "actor-width",           "",   kNoSubs)             /* awaits the actors              */ \
   OPCODE(0xA9, Wait,                "wait",                  "u",  kWaitSubs)           /* delays and waits               */ \
@@ -420,14 +420,14 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xB1, DelaySeconds,        "delay-seconds",         "",   kNoSubs)             /* delays and waits               */ \
   OPCODE(0xB2, DelayMinutes,        "delay-minutes",         "",   kNoSubs)             /* delays and waits               */ \
   OPCODE(0xB3, ClearSentences,      "clear-sentences",       "",   kNoSubs)             /* comparisons and lists          */ \
-  OPCODE(0xB4, Illegal,             "print-in-message",      "u",  kPrintSubs)          /* awaits messages and text       */ \
-  OPCODE(0xB5, Illegal,             "print-at",              "u",  kPrintSubs)          /* awaits messages and text       */ \
-  OPCODE(0xB6, Illegal,             "print-debug-line",      "u",  kPrintSubs)          /* awaits messages and text       */ \
-  OPCODE(0xB7, Illegal,             "print-system-line",     "u",  kPrintSubs)          /* awaits messages and text       */ \
-  OPCODE(0xB8, Illegal,             "print-for-actor",       "u",  kPrintSubs)          /* awaits messages and text       */ \
-  OPCODE(0xB9, Illegal,             "print-for-player",      "u",  kPrintSubs)          /* awaits messages and text       */ \
-  OPCODE(0xBA, Illegal,             "speak-actor",           "s",  kNoSubs)             /* awaits messages and text       */ \
-  OPCODE(0xBB, Illegal,             "speak-player",          "s",  kNoSubs)             /* awaits messages and text       */ \
+  OPCODE(0xB4, PrintInMessage,      "print-in-message",      "u",  kPrintSubs)          /* messages and text              */ \
+  OPCODE(0xB5, PrintAt,             "print-at",              "u",  kPrintSubs)          /* messages and text              */ \
+  OPCODE(0xB6, PrintDebugLine,      "print-debug-line",      "u",  kPrintSubs)          /* messages and text              */ \
+  OPCODE(0xB7, PrintSystemLine,     "print-system-line",     "u",  kPrintSubs)          /* messages and text              */ \
+  OPCODE(0xB8, PrintForActor,       "print-for-actor",       "u",  kPrintSubs)          /* messages and text              */ \
+  OPCODE(0xB9, PrintForPlayer,      "print-for-player",      "u",  kPrintSubs)          /* messages and text              */ \
+  OPCODE(0xBA, SpeakActor,          "speak-actor",           "s",  kNoSubs)             /* messages and text              */ \
+  OPCODE(0xBB, SpeakPlayer,         "speak-player",          "s",  kNoSubs)             /* messages and text              */ \
   OPCODE(0xBC, Dim,                 "dim",                   "uv", kDimSubs)            /* arrays                         */ \
   OPCODE(0xBD, EndScript,           "end-script-3",          "",   kNoSubs)             /* script control                 */ \
   OPCODE(0xBE, StartObjectRecursive,"start-object-recursive","",   kNoSubs)             /* script control                 */ \
@@ -449,7 +449,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xCE, Illegal,             "draw-image",            "",   kNoSubs)             /* awaits rooms and display       */ \
   OPCODE(0xCF, Illegal,             "input-dialog",          "",   kNoSubs)             /* awaits the game dialogs        */ \
   OPCODE(0xD0, ReadClock,           "read-clock",            "",   kNoSubs)             /* timers and clock               */ \
-  OPCODE(0xD1, Illegal,             "end-speech",            "",   kNoSubs)             /* awaits messages and text       */ \
+  OPCODE(0xD1, EndSpeech,           "end-speech",            "",   kNoSubs)             /* messages and text              */ \
   OPCODE(0xD2, Illegal,             "actor-variable",        "",   kNoSubs)             /* awaits the actors              */ \
   OPCODE(0xD3, NoOp,                "no-op",                 "",   kNoSubs)             /* system                         */ \
   OPCODE(0xD4, Shuffle,             "shuffle",               "v",  kNoSubs)             /* arrays                         */ \
@@ -465,7 +465,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xDE, DeleteFile,          "delete-file",           "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xDF, RenameFile,          "rename-file",           "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xE0, Illegal,             "sound-command",         "u",  kSoundCommandSubs)   /* awaits the sound queue         */ \
-  OPCODE(0xE1, Illegal,             "read-pixel",            "u",  kReadPixelSubs)      /* awaits rooms and display       */ \
+  OPCODE(0xE1, ReadPixelOp,         "read-pixel",            "u",  kReadPixelSubs)      /* text and drawing               */ \
   OPCODE(0xE2, LocalArray,          "local-array",           "",   kNoSubs)             /* arrays                         */ \
   OPCODE(0xE3, PickRandomUnique,    "pick-random-unique",    "v",  kNoSubs)             /* arrays                         */ \
   OPCODE(0xE4, Illegal,             "select-box-set",        "",   kNoSubs)             /* awaits rooms and display       */ \
@@ -477,7 +477,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xEA, Redim,               "redim",                 "uv", kRedimSubs)          /* arrays                         */ \
   OPCODE(0xEB, TellFile,            "tell-file",             "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xEC, StringCopy,          "string-copy",           "",   kNoSubs)             /* strings                        */ \
-  OPCODE(0xED, Illegal,             "string-width",          "",   kNoSubs)             /* awaits messages and text       */ \
+  OPCODE(0xED, StringWidth,         "string-width",          "",   kNoSubs)             /* messages and text              */ \
   OPCODE(0xEE, StringLength,        "string-length",         "",   kNoSubs)             /* strings                        */ \
   OPCODE(0xEF, StringSubstring,     "string-substring",      "",   kNoSubs)             /* strings                        */ \
   OPCODE(0xF0, StringConcat,        "string-concat",         "",   kNoSubs)             /* strings                        */ \
@@ -485,7 +485,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xF2, GetResourceState,    "get-resource-state",    "u",  kResourceStateSubs)  /* resources                      */ \
   OPCODE(0xF3, ReadIni,             "read-ini",              "u",  kIniSubs)            /* files                          */ \
   OPCODE(0xF4, WriteIni,            "write-ini",             "u",  kIniSubs)            /* files                          */ \
-  OPCODE(0xF5, Illegal,             "string-fit",            "",   kNoSubs)             /* awaits messages and text       */ \
+  OPCODE(0xF5, StringFit,           "string-fit",            "",   kNoSubs)             /* messages and text              */ \
   OPCODE(0xF6, StringFind,          "string-find",           "",   kNoSubs)             /* strings                        */ \
   OPCODE(0xF7, PopUnder,            "pop-under",             "",   kNoSubs)             /* stack                          */ \
   OPCODE(0xF8, Illegal,             "get-resource-size",     "u",  kResourceSizeSubs)   /* awaits resource commands       */ \

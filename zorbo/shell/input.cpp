@@ -2,6 +2,7 @@
 #include "zorbo/shell/input.h"
 
 #include "zorbo/engine.h"
+#include "zorbo/script/messages.h"
 #include "zorbo/script/scheduler.h"
 
 namespace zorbo {
@@ -39,7 +40,12 @@ void TakeFrameInput(Engine& engine) {
   input.room_mouse_y = input.mouse_y - room_view.top;
   if (input.room_mouse_y < 0 || input.room_mouse_y >= room_view.height) input.room_mouse_y = -1;
 
-  if (input.FrameKey != 0 && input.FrameKey == vars[kOverrideKey]) TakeOverride(engine);
-  if (input.FrameKey != 0) input.InputEvent = input.FrameKey;
+  if (input.FrameKey == 0) return;
+  if (input.FrameKey == vars[kOverrideKey]) TakeOverride(engine);
+  if (input.FrameKey == vars[kMessageSkipKey]) {
+    StopMessage(engine);
+    return;
+  }
+  input.InputEvent = input.FrameKey;
 }
 }  // namespace zorbo

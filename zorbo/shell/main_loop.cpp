@@ -33,7 +33,9 @@
 #include "zorbo/objects/room_objects.h"
 #include "zorbo/shell/window.h"
 #include "zorbo/store/store.h"
+#include "zorbo/text/charsets.h"
 #include "zorbo/script/interpreter.h"
+#include "zorbo/script/messages.h"
 #include "zorbo/script/scheduler.h"
 
 namespace zorbo {
@@ -73,7 +75,9 @@ void EngineReset(Engine& engine) {
   engine.input.mouse_y = 56;
   ResetObjects(engine);
   ResetRoom(engine);
+  ResetMessages(engine);
   UpdateCursor(engine, false);
+  ResetText(engine);
   StoreAllocateMessageGlob(engine);
   SetDefaultPaletteAndTestVideo(engine);
   SetGameVariables(engine);
@@ -82,6 +86,7 @@ void EngineReset(Engine& engine) {
 void PublishFrameVariables(Engine& engine) {
   std::vector<int32_t>& vars = engine.script.TarskVariables;
   vars[kCameraX] = engine.camera.x;
+  vars[kMessageState] = engine.messages.state;
   vars[kMouseRoomX] = engine.input.room_mouse_x;
   vars[kMouseRoomY] = engine.input.room_mouse_y;
   vars[kMouseScreenX] = engine.input.mouse_x;
@@ -109,6 +114,7 @@ void RunFrameStart(Engine& engine) {
   jiffies = std::clamp<int64_t>(jiffies, 1, kMaxJiffiesPerFrame);
   engine.shell.frame_jiffies = static_cast<int32_t>(jiffies);
   CountDownDelays(engine, engine.shell.frame_jiffies);
+  CountDownMessageTimer(engine, engine.shell.frame_jiffies);
   TakeFrameInput(engine);
   PublishFrameVariables(engine);
   RunFrameScripts(engine);
@@ -117,6 +123,7 @@ void RunFrameStart(Engine& engine) {
 // Step 13: the pass of a frame while no room is loaded.
 void RunNoRoomPass(Engine& engine) {
   UpdateCursor(engine, false);
+  AdvanceMessage(engine);
   CopyScreensToPicture(engine.video, engine.screens);
   CopyScreensToWindow(engine);
   engine.camera.previous_x = engine.camera.x;
@@ -130,6 +137,8 @@ void RedrawBackground(Engine& engine) {
   const CameraState& camera = engine.camera;
   const ScreenState& screens = engine.screens;
   if (camera.x == camera.previous_x && !screens.full_redraw && !screens.redraw_pending) return;
+  // Text shown where the view was goes with the move.
+  if (camera.x != camera.previous_x && screens.room_text_shown) StopMessage(engine);
   RedrawRoom(engine.screens, CurrentRoomImage(engine), camera.x, camera.previous_x,
              [&engine](ScrollDirection direction) { DrawAllObjects(engine, StripsForScroll(direction)); });
 }
@@ -138,6 +147,7 @@ void RedrawBackground(Engine& engine) {
 void RunRoomPass(Engine& engine) {
   UpdateCamera(engine);
   RefreshObjectStates(engine);
+  AdvanceMessage(engine);
   RedrawBackground(engine);
   DrawQueuedItems(engine);
   engine.screens.full_redraw = false;

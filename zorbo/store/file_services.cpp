@@ -347,4 +347,13 @@ bool ReadLine(StoreState& store, int32_t file, std::string& line, size_t max_len
   return true;
 }
 
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace zorbo

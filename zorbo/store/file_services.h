@@ -14,6 +14,10 @@ namespace zorbo {
 
 struct Engine;
 
+// A name that stays inside the folder it is looked up in: no folder, drive or separator, no "."
+// or "..", no control or wildcard characters, at most 255 characters.
+bool IsPlainFileName(std::string_view name);
+
 // ---- File layer. Numbers 1 to 15; -1 makes every operation do nothing and return 0; any other
 // number that is not open is the fatal error "Invalid file handle %d". ----
 void FileServicesInit(StoreState& store);  // closes everything and clears the table

@@ -182,7 +182,8 @@ TEST(Instructions, StringsPopInPushOrderAndFromArrays) {
 TEST(Instructions, IllegalAndPendingOpcodesAndCodeOverrun) {
   const std::pair<rktool::Bytes, const char*> cases[] = {
       {{0x05}, "Tarsk Opcode 5 illegal"},
-      {{0xB4, 0x4B}, "Tarsk Opcode 180 illegal"},
+      {{0xFA, 0xF0}, "Tarsk Opcode 250 illegal"},
+      {{0xB4, 0x4B, 'a'}, "Script 1 reads 1 bytes at 11 beyond its code (11 bytes)"},
       {{0x00}, "Script 1 reads 1 bytes at 9 beyond its code (9 bytes)"},
       {{0x73, 0x10, 0x00}, "Script 1 reads 1 bytes at 27 beyond its code (11 bytes)"},
       {{0x86}, "closest-actor function has been removed"},
@@ -326,7 +327,7 @@ TEST(Instructions, CursorCommandKeepsTheCursorAndInputCounts) {
   ScriptFixture g({{{1, "push-word 165\n cursor-command cursor-image\n"}}});
   EXPECT_EQ(test_support::FatalMessage([&] { g.Start(1); }), "Invalid cursor resource ID 165 (min 101, max 164)");
   ScriptFixture h({{{1, "push-byte 1\n cursor-command charset\n"}}});
-  EXPECT_EQ(test_support::FatalMessage([&] { h.Start(1); }), "Illegal subopcode 107,156") << "charsets come later";
+  EXPECT_EQ(test_support::FatalMessage([&] { h.Start(1); }), "charset 1 undefined") << "the game has no charset 1";
 }
 
 TEST(Instructions, ResourceCommandsLoadLockAndFreeGlobs) {
