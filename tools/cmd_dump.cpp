@@ -1,5 +1,6 @@
 // rktool dump FILE: prints a data file as a block tree, and an index file's tables.
-// rktool dump --png GAME OUTDIR: writes each room's picture and z-planes as indexed PNGs.
+// rktool dump --png GAME OUTDIR: writes each room's picture and z-planes, and each charset's glyph
+// sheet, as indexed PNGs.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -24,7 +25,9 @@ constexpr const char* kUsage =
     "The second reads GAME.RK0 and GAME.RK1 (GAME may name either file) and writes, for every\n"
     "room with an image, OUTDIR/room-NNN.png (the picture as an indexed PNG with the room's\n"
     "palette 0), OUTDIR/room-NNN-zplane-K.png for its z-planes (index 1 where the plane is set)\n"
-    "and OUTDIR/room-NNN-object-MMMMM-state-S.png for each state image of its objects.\n";
+    "and OUTDIR/room-NNN-object-MMMMM-state-S.png for each state image of its objects; and for\n"
+    "every charset OUTDIR/charset-NNN.png, its glyphs (codes 0 to 255, 16 to a row) with pixel\n"
+    "value 1 white, 2 orange, 3 light blue on a dark background.\n";
 
 constexpr uint64_t kLargestFile = uint64_t{1} << 31;
 
@@ -86,6 +89,12 @@ int DumpPictures(const std::string& game, const std::filesystem::path& out_dir) 
       std::printf("room %d: %d x %d, %zu colours, %zu z-planes, %zu objects with %zu state images\n", room.room,
                   room.picture.picture.width, room.picture.picture.height, room.picture.palette.size(),
                   room.zplanes.size(), room.objects.size(), images);
+    }
+    for (const CharsetSheet& charset : ExtractCharsetSheets(*index, *data)) {
+      char name[32];
+      std::snprintf(name, sizeof name, "charset-%03d.png", charset.charset);
+      WriteIndexedImage(out_dir / name, charset.sheet);
+      std::printf("charset %d: %d glyphs, %d bits per pixel\n", charset.charset, charset.glyphs, charset.bits);
     }
     return 0;
   } catch (const std::exception& error) {

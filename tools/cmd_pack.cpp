@@ -11,6 +11,7 @@
 
 #include "common/atomic_file.h"
 #include "tools/commands.h"
+#include "tools/charset_compiler.h"
 #include "tools/manifest.h"
 #include "tools/room_compiler.h"
 #include "tools/script_asm.h"
@@ -37,8 +38,9 @@ constexpr const char* kUsage =
     "  object N [state=S] [owner=O] [room=R] [class=C]\n"
     "  array VARIABLE a=A b=B kind=K\n"
     "A SOURCE is a file holding one ready-made block (a sound: its DIGI, TALK or MIDI block),\n"
-    "or a script source (.rks), which is assembled as 'rktool asm' does, or a room description\n"
-    "(.room) for a data or image line. A room description has one statement per line:\n"
+    "or a script source (.rks), which is assembled as 'rktool asm' does, a room description\n"
+    "(.room) for a data or image line, or a charset description (.charset) for a charset line.\n"
+    "A room description has one statement per line:\n"
     "  picture FILE.png       required: the background, an 8-bit indexed PNG, width a multiple\n"
     "                         of 8 (up to 2560); its palette is the room's palette 0\n"
     "  palette FILE.png       palettes 1, 2, ...: the palettes of further indexed PNGs\n"
@@ -57,7 +59,15 @@ constexpr const char* kUsage =
     "    class C ...          its classes (1-32) at the start\n"
     "    parent P S           its parent object and state\n"
     "    verbs FILE.rks       its verb code (.verbs)\n"
-    "    polygon X1 Y1 ... X4 Y4   a hit polygon, defined when the room is entered\n";
+    "    polygon X1 Y1 ... X4 Y4   a hit polygon, defined when the room is entered\n"
+    "A charset description names a font FreeType reads (PCF, BDF, or a scalable font):\n"
+    "  font FILE              required: the font, e.g. one of Debian's /usr/share/fonts/X11/misc\n"
+    "  size N                 a bitmap font's size of that height, or a scalable font's pixel size\n"
+    "  depth 1|2|3|4|8        bits per pixel (default 1; 8: run-length glyphs)\n"
+    "  codes FIRST-LAST       character codes (default 32-126); any number of ranges\n"
+    "  colors C1 C2 ...       default colours of pixel values 1 to 15\n"
+    "  effect none|outline|shadow   pixel value 2 around or below each glyph (depth 2 or more)\n"
+    "  line-height N          default: the font's ascent and descent (and the effect's rows)\n";
 
 bool PlainName(const std::string& name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
@@ -130,6 +140,7 @@ int RunPack(Arguments arguments) {
   try {
     std::vector<ConverterEntry> converters = ScriptConverters();
     for (ConverterEntry& entry : RoomConverters()) converters.push_back(std::move(entry));
+    for (ConverterEntry& entry : CharsetConverters()) converters.push_back(std::move(entry));
     Manifest manifest = ReadManifest(options->paths[0], converters);
     if (!PlainName(manifest.game_name)) {
       std::fprintf(stderr, "rktool pack: game name '%s' is not a plain file name\n", manifest.game_name.c_str());

@@ -7,4 +7,4 @@ list(APPEND RKTOOL_LIBRARY_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/indexed_png.cpp
   ${CMAKE_CURRENT_LIST_DIR}/room_compiler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/room_pictures.cpp)
-list(APPEND RKTOOL_DEPS zorbo_display)
+list(APPEND RKTOOL_DEPS zorbo_display zorbo_text)

@@ -3,6 +3,7 @@
 #include "tools/room_pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@
 #include "common/data_format.h"
 #include "zorbo/display/strip_codecs.h"
 #include "zorbo/display/zplane_codecs.h"
+#include "zorbo/text/charset_format.h"
+#include "zorbo/text/glyph_draw.h"
 
 namespace rktool {
 namespace {
@@ -246,7 +249,105 @@ RoomPictures DecodeRoom(int32_t number, const Block& rmim, const Block& rmda) {
   return result;
 }
 
+constexpr int32_t kSheetColumns = 16;
+constexpr int32_t kSheetGap = 2;  // pixels between cells and around the sheet
+
+// The charset numbers with their block's offset in the data file.
+std::map<int32_t, size_t> CharsetOffsets(Span index) {
+  std::map<int32_t, size_t> region_of_room;
+  for (const auto& [offset, room] : RoomsByOffset(index)) region_of_room[room] = offset;
+  common::ByteReader reader(Require(index, "DIRF", "index").payload());
+  const uint16_t count = reader.U16LE();
+  const auto rooms = reader.Bytes(count);
+  common::ByteReader offsets(reader.Bytes(size_t{count} * 4));
+  if (reader.failed()) Fail("index: the charset directory is too short for its count");
+  std::map<int32_t, size_t> charsets;
+  for (int32_t number = 0; number < count; ++number) {
+    const int32_t offset = offsets.S32LE();
+    const auto region = region_of_room.find(rooms[static_cast<size_t>(number)]);
+    if (offset < 0 || region == region_of_room.end()) continue;
+    charsets[number] = region->second + static_cast<size_t>(offset);
+  }
+  return charsets;
+}
+
+std::vector<PaletteEntry> SheetPalette() {
+  std::vector<PaletteEntry> palette = {{40, 40, 48},    {255, 255, 255}, {255, 140, 0},  {120, 200, 255},
+                                       {255, 80, 80},   {80, 220, 80},   {240, 220, 60}, {200, 100, 255},
+                                       {255, 160, 200}, {0, 160, 160},   {160, 120, 60}, {140, 140, 255},
+                                       {200, 255, 140}, {255, 200, 120}, {100, 100, 100}, {180, 180, 180}};
+  for (int32_t i = 16; i < 256; ++i) {
+    const auto grey = static_cast<uint8_t>(i);
+    palette.push_back({grey, grey, grey});
+  }
+  return palette;
+}
+
+CharsetSheet DrawSheet(int32_t number, const zorbo::CharsetView& charset) {
+  const std::string where = "charset " + std::to_string(number);
+  // A cell holds every glyph at its offsets from the pen: the reach left of the pen and right of
+  // it, above the pen and below it (at least the line height).
+  int32_t left_room = 0;
+  int32_t reach = 1;
+  int32_t above = 0;
+  int32_t below = zorbo::CharsetLineHeight(charset);
+  CharsetSheet result;
+  result.charset = number;
+  result.bits = charset.bits;
+  for (int32_t code = 0; code < charset.glyph_count; ++code) {
+    const zorbo::GlyphLookup lookup = zorbo::FindGlyph(charset, static_cast<uint8_t>(code));
+    if (lookup.status == zorbo::GlyphStatus::Damaged) Fail(where + ": glyph " + std::to_string(code) + " is damaged");
+    if (lookup.status != zorbo::GlyphStatus::Present) continue;
+    const zorbo::Glyph& glyph = lookup.glyph;
+    ++result.glyphs;
+    left_room = std::max(left_room, -glyph.x_offset);
+    reach = std::max(reach, glyph.x_offset + glyph.width);
+    above = std::max(above, -glyph.y_offset);
+    below = std::max(below, glyph.y_offset + glyph.height);
+  }
+  const int32_t cell_w = left_room + reach + kSheetGap;
+  const int32_t cell_h = above + below + kSheetGap;
+  const int32_t rows = (std::max(charset.glyph_count, 1) + kSheetColumns - 1) / kSheetColumns;
+  IndexedPicture& picture = result.sheet.picture;
+  picture.width = kSheetGap + kSheetColumns * cell_w;
+  picture.height = kSheetGap + rows * cell_h;
+  if (picture.width > kLargestImageWidth || picture.height > kLargestImageHeight) Fail(where + ": its glyphs are too large for a sheet");
+  picture.pixels.assign(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height), 0);
+  std::array<uint8_t, 256> identity{};
+  for (size_t i = 0; i < identity.size(); ++i) identity[i] = static_cast<uint8_t>(i);
+  const zorbo::GlyphCanvas canvas{picture.pixels, picture.width, 0, picture.width - 1, picture.height, {}};
+  for (int32_t code = 0; code < charset.glyph_count; ++code) {
+    const zorbo::GlyphLookup lookup = zorbo::FindGlyph(charset, static_cast<uint8_t>(code));
+    if (lookup.status != zorbo::GlyphStatus::Present) continue;
+    const int32_t pen_x = kSheetGap + (code % kSheetColumns) * cell_w + left_room;
+    const int32_t pen_y = kSheetGap + (code / kSheetColumns) * cell_h + above;
+    zorbo::DrawGlyph(lookup.glyph, charset.bits, identity.data(), canvas, pen_x + lookup.glyph.x_offset,
+                     pen_y + lookup.glyph.y_offset);
+  }
+  result.sheet.palette = SheetPalette();
+  return result;
+}
+
 }  // namespace
+
+std::vector<CharsetSheet> ExtractCharsetSheets(Span index_file, Span data_file) {
+  const std::vector<uint8_t> index = Plain(index_file, "RNAM");
+  const std::vector<uint8_t> data = Plain(data_file, "LFLF");
+  std::vector<CharsetSheet> sheets;
+  for (const auto& [number, offset] : CharsetOffsets(index)) {
+    const std::string where = "charset " + std::to_string(number);
+    if (offset > data.size() || data.size() - offset < common::kBlockHeaderSize) Fail(where + " lies outside the data file");
+    const uint32_t length = common::ReadBlockLength(data.data() + offset);
+    if (common::ReadBlockId(data.data() + offset) != common::MakeBlockId("CHAR") || length < common::kBlockHeaderSize ||
+        length > data.size() - offset) {
+      Fail(where + ": no whole CHAR block at its offset");
+    }
+    const auto charset = zorbo::ParseCharset(Span(data).subspan(offset, length));
+    if (!charset) Fail(where + ": its header is damaged");
+    sheets.push_back(DrawSheet(number, *charset));
+  }
+  return sheets;
+}
 
 std::vector<RoomPictures> ExtractRoomPictures(Span index_file, Span data_file) {
   const std::vector<uint8_t> index = Plain(index_file, "RNAM");

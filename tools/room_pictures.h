@@ -1,7 +1,8 @@
-// Extracting the rooms' pictures from a game's index and data files, as `rktool dump --png` writes
-// them: each room's background decoded with the interpreter's strip decoders and shown with the
-// room's palette 0, and each z-plane as a mask. Both files are outside data: every offset, length
-// and count is checked, and damage is an error naming the room.
+// Extracting pictures from a game's index and data files, as `rktool dump --png` writes them: each
+// room's background decoded with the interpreter's strip decoders and shown with the room's
+// palette 0, each z-plane as a mask, and each charset's glyphs drawn by the interpreter's glyph
+// drawing into a sheet. Both files are outside data: every offset, length and count is checked,
+// and damage is an error naming the room or charset.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,19 @@ class RoomPictureError : public std::runtime_error {
 // The rooms in data file order; rooms without a room image or room data are left out. The files
 // may be scrambled with the data key or plain. Throws RoomPictureError for damaged files.
 std::vector<RoomPictures> ExtractRoomPictures(std::span<const uint8_t> index_file, std::span<const uint8_t> data_file);
+
+// A charset's glyph sheet: codes 0 to 255 in 16 rows of 16 cells, each glyph drawn at its offsets
+// from the cell's pen position, its pixel values as indexes of a fixed palette (0 the background,
+// 1 white, 2 orange, 3 light blue, 4 to 15 colours of their own, from 16 on a grey ramp).
+struct CharsetSheet {
+  int32_t charset = 0;
+  int32_t bits = 0;
+  int32_t glyphs = 0;
+  IndexedImage sheet;
+};
+
+// The charsets of the charset directory, by number.
+std::vector<CharsetSheet> ExtractCharsetSheets(std::span<const uint8_t> index_file, std::span<const uint8_t> data_file);
 
 // The palette of a z-plane mask picture: 0 black, 1 white.
 std::vector<PaletteEntry> ZPlanePalette();
