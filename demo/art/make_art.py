@@ -7,7 +7,7 @@ made:  python3 demo/art/make_art.py demo/art
 Each picture has its own 256-colour palette built from colour ramps (one per material). A pixel
 is painted with a material and a brightness from 0 to 1; an ordered 4 x 4 dither picks between
 the two nearest shades of the ramp, so gradients stay smooth. Entry 0 is black (the fade colour),
-and no entry from 16 on has all three components at 252 or more, since the engine keeps its
+entry 1 the dark outline and entry 15 the light colour of printed lines, and no entry from 16 on has all three components at 252 or more, since the engine keeps its
 previous colour for such entries when it loads a room palette.
 """
 
@@ -123,8 +123,9 @@ def meadow_palette(c, dusk=False):
         return [(r * 0.78 + 14, g * 0.58 + 4, b * 0.62 + 18) for r, g, b in stops]
 
     c.colour((20, 16, 12))  # 1: outline
-    for _ in range(14):
+    for _ in range(13):
         c.colour((0, 0, 0))
+    c.colour((255, 246, 214))  # 15: text
     if dusk:
         c.ramp("sky", [(34, 24, 84), (96, 58, 128), (214, 110, 96), (246, 184, 110)], 40)
         c.ramp("sun", [(214, 60, 30), (246, 120, 50), (251, 196, 120)], 10)
@@ -357,9 +358,10 @@ WINDOW = (430, 170)
 
 
 def burrow_palette(c):
-    c.colour((18, 12, 8))
-    for _ in range(14):
+    c.colour((18, 12, 8))  # 1: outline
+    for _ in range(13):
         c.colour((0, 0, 0))
+    c.colour((255, 246, 214))  # 15: text
     c.ramp("earth", [(30, 18, 12), (92, 58, 34), (168, 116, 66), (224, 176, 112)], 32)
     c.ramp("floor", [(40, 24, 14), (112, 72, 40), (196, 140, 84)], 20)
     c.ramp("beam", [(28, 16, 10), (80, 50, 28), (140, 96, 56)], 14)
