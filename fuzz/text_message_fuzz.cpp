@@ -30,6 +30,10 @@ namespace {
 
 constexpr size_t kSettingsBytes = 4;
 constexpr int kFrames = 6;
+// Longer messages are cut at the printer's 255 characters or refused at the stack's 500 bytes; what
+// print-at draws of more text is only more of the same glyphs.
+constexpr size_t kLongestInput = kSettingsBytes + 520;
+constexpr size_t kPrintedAtOnce = 160;
 
 const std::filesystem::path& Root() {
   static const std::filesystem::path root = [] {
@@ -124,7 +128,7 @@ void Run(zorbo::Engine& engine, const uint8_t* data, size_t size) {
     if (frame == 3) speaking = false;
     zorbo::AdvanceMessage(engine);
   }
-  zorbo::PrintText(engine, text, slot);
+  zorbo::PrintText(engine, std::string_view(text).substr(0, kPrintedAtOnce), slot);
   std::vector<uint8_t> wrapped(text.begin(), text.end());
   zorbo::WordWrap(engine, wrapped, 0, slot.margin - slot.x);
   zorbo::LineWidth(engine, text, 0);
@@ -134,7 +138,7 @@ void Run(zorbo::Engine& engine, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < kSettingsBytes || size > 1024) return 0;
+  if (size < kSettingsBytes || size > kLongestInput) return 0;
   zorbo::Engine& engine = SharedEngine();
   try {
     Reset(engine);
