@@ -113,7 +113,12 @@ class TextCharset {
 // Where a line that begins at `at` starts: at x, or centred on it.
 int32_t LineStart(Engine& engine, std::string_view text, size_t at, int32_t x, bool centred) {
   if (!centred) return x;
-  return std::max(0, x - LineWidth(engine, text, at) / 2);
+  return static_cast<int32_t>(std::max<int64_t>(0, int64_t{x} - LineWidth(engine, text, at) / 2));
+}
+
+// The top of the next line; positions come from scripts, so the sum is kept to 32 bits.
+int32_t LineBelow(int32_t y, int32_t line_height) {
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{y} + line_height, INT32_MAX));
 }
 
 int32_t WrapWidth(int32_t x, int32_t margin, bool centred) {
@@ -211,7 +216,7 @@ size_t StartTalkToken(Engine& engine, std::string_view text, size_t at) {
 
 void NewLine(Engine& engine, std::string_view text, size_t at, int32_t line_height) {
   const MessageState& messages = engine.messages;
-  engine.text.y += line_height;
+  engine.text.y = LineBelow(engine.text.y, line_height);
   engine.text.x = LineStart(engine, text, at, messages.line_x, messages.centred);
 }
 
@@ -423,7 +428,7 @@ PrintedText PrintText(Engine& engine, std::string_view text, const TextSettings&
     char c = text[at];
     if (c == kCarriageReturn || (c == '@' && at + 1 < text.size() && text[at + 1] == 'n')) {
       at += c == kCarriageReturn ? 1 : 2;
-      pen.y += line_height;
+      pen.y = LineBelow(pen.y, line_height);
       pen.x = LineStart(engine, text, at, settings.x, centred);
       continue;
     }

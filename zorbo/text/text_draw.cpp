@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "zorbo/display/virtual_screens.h"
@@ -17,6 +18,8 @@ namespace {
 // Strip usage bit 30: text was erased in the strip this frame, so actors drawn there are redrawn.
 constexpr uint32_t kErasedTextBit = 0x40000000;
 constexpr int32_t kLastColumn = kScreenWidth - 1;
+
+int32_t ClampToInt32(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 std::span<uint8_t> TextMaskPlane(ScreenState& screens) {
   if (screens.zplanes.empty()) return {};
@@ -111,12 +114,15 @@ void DrawCharacter(Engine& engine, uint8_t code, bool also_background) {
   const Glyph& glyph = lookup.glyph;
 
   if (text.first_character) text.extent = {};
-  const int32_t x = text.x + (text.ignore_x_offset ? 0 : glyph.x_offset);
-  const int32_t top = text.y + glyph.y_offset;
-  if (x + glyph.width > text.right_margin + 1 || x < 0) {
-    text.x = x + glyph.width;
+  // The pen and margin come from scripts: measured in 64 bits, the glyph is placed only where it
+  // lies between 0 and the margin, so that its position fits in 32 bits.
+  const int64_t wide_x = int64_t{text.x} + (text.ignore_x_offset ? 0 : glyph.x_offset);
+  if (wide_x + glyph.width > int64_t{text.right_margin} + 1 || wide_x < 0) {
+    text.x = ClampToInt32(wide_x + glyph.width);
     return;
   }
+  const auto x = static_cast<int32_t>(wide_x);
+  const int32_t top = text.y + glyph.y_offset;  // the pen's y lies on a screen
   text.ignore_x_offset = false;
   if (text.first_character) {
     text.extent = {x, top, x, top};
@@ -141,32 +147,28 @@ void EraseTextArea(Engine& engine, int32_t x1, int32_t y1, int32_t x2, int32_t y
   const int32_t screen_number = WhichScreen(screens, y1);
   if (screen_number < 0) return;
   VirtualScreen& screen = screens.screens[static_cast<size_t>(screen_number)];
-  if (screen_number == kMainScreen) {
-    const int32_t scrolled = drawn_x_start - screen.x_start;
-    x1 += scrolled;
-    x2 += scrolled;
-  }
-  x1 = std::max(x1, 0);
-  const int32_t end = std::clamp(x2 + 1, 0, kScreenWidth);
-  if (x1 >= end) return;
+  const int64_t scrolled = screen_number == kMainScreen ? int64_t{drawn_x_start} - screen.x_start : 0;
+  const auto first = static_cast<int32_t>(std::clamp<int64_t>(x1 + scrolled, 0, kScreenWidth));
+  const auto end = static_cast<int32_t>(std::clamp<int64_t>(int64_t{x2} + scrolled + 1, 0, kScreenWidth));
+  if (first >= end) return;
   const int32_t first_row = y1 - screen.top;
   const int32_t last_row = std::min(y2, screen.top + screen.height - 1) - screen.top;
   if (last_row < first_row) return;
   const int32_t right = end - 1;
 
-  MarkDirtyBox(screens, screen_number, x1, right, first_row, last_row + 1, kErasedTextBit);
+  MarkDirtyBox(screens, screen_number, first, right, first_row, last_row + 1, kErasedTextBit);
   if (screen.has_back_buffer && engine.room.number != 0) {
-    CopyBackgroundBox(screen, x1, right, first_row, last_row);
+    CopyBackgroundBox(screen, first, right, first_row, last_row);
     if (screen_number == kMainScreen && screens.room_text_shown) {
-      ClearMaskUnder(screens, x1, end - x1, first_row, last_row);
+      ClearMaskUnder(screens, first, end - first, first_row, last_row);
       const Rect& box = screens.room_text_box;
-      if (box.left >= x1 && box.right <= end && box.top >= first_row && box.bottom <= last_row + 1) {
+      if (box.left >= first && box.right <= end && box.top >= first_row && box.bottom <= last_row + 1) {
         screens.room_text_shown = false;
         screens.room_text_box = {};
       }
     }
   } else {
-    FillScreenBox(screen, screen.front, x1, right, first_row, last_row, engine.text.erase_colour);
+    FillScreenBox(screen, screen.front, first, right, first_row, last_row, engine.text.erase_colour);
   }
 }
 

@@ -2,6 +2,7 @@
 // as byte code, in the text tests' charset (letters 3 wide and 4 high, space 2, line height 6).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,15 @@ TEST_F(MessageTest, LongLinesWrapAtTheMarginAndCentredLinesCentre) {
   Slot().working.x = 2;
   zorbo::StartMessage(engine(), "abcdef", zorbo::kNoTalkingActor);
   EXPECT_TRUE(Shown(0, 40));  // centred lines never start left of 0
+  zorbo::StopMessage(engine());
+
+  // Scripts may place a message anywhere: off the screen nothing is drawn.
+  Slot().working = {INT32_MIN, INT32_MAX, 1, 0, 0, INT32_MAX, kColour, 0};
+  zorbo::StartMessage(engine(), "ab cd@nef", zorbo::kNoTalkingActor);
+  EXPECT_TRUE(messages().covered.Empty());
+  Slot().working = {INT32_MAX, 40, 0, 0, 0, INT32_MAX, kColour, 0};
+  zorbo::StartMessage(engine(), "ab cd@nef", zorbo::kNoTalkingActor);
+  EXPECT_TRUE(messages().covered.Empty());
 }
 
 TEST_F(MessageTest, TheTextIsCutAtTheBufferAndRefusedBeyondTheStack) {

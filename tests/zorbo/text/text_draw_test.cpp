@@ -3,6 +3,7 @@
 // charset operations with their range checks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,14 @@ TEST_F(TextDrawTest, TheRightMarginSkipsACharacterButMovesThePen) {
   DrawAt(30, 20, "@#");
   EXPECT_EQ(fixture_.Front(30, 20), 0);
   EXPECT_EQ(text().x, 30);
+  // Scripts may give any position and margin.
+  text().right_margin = INT32_MAX;
+  DrawAt(INT32_MAX - 1, 20, "a");
+  EXPECT_EQ(text().x, INT32_MAX);
+  DrawAt(INT32_MIN, 20, "a");
+  EXPECT_EQ(text().x, INT32_MIN + 3);
+  zorbo::EraseTextArea(engine(), INT32_MIN, 20, INT32_MAX, 23, 0);
+  EXPECT_EQ(fixture_.Front(12, 20), 0);
 }
 
 TEST_F(TextDrawTest, GlyphsAreClippedAtEveryScreenEdgeNeverMoved) {
