@@ -21,13 +21,16 @@ constexpr const char* kUsage =
     "       rktool dump --png GAME OUTDIR\n"
     "The first form prints any data file (index, data, room file; plain or scrambled) as a tree\n"
     "of blocks with offsets and lengths; for an index file also its maxima, room names,\n"
-    "directories, room offsets and global arrays; for a data file also each room's objects.\n"
+    "directories, room offsets and global arrays; for a data file also each room's objects and\n"
+    "walk boxes (every box set with its boxes and matrix).\n"
     "The second reads GAME.RK0 and GAME.RK1 (GAME may name either file) and writes, for every\n"
     "room with an image, OUTDIR/room-NNN.png (the picture as an indexed PNG with the room's\n"
     "palette 0), OUTDIR/room-NNN-zplane-K.png for its z-planes (index 1 where the plane is set)\n"
-    "and OUTDIR/room-NNN-object-MMMMM-state-S.png for each state image of its objects; and for\n"
-    "every charset OUTDIR/charset-NNN.png, its glyphs (codes 0 to 255, 16 to a row) with pixel\n"
-    "value 1 white, 2 orange, 3 light blue on a dark background.\n";
+    "and OUTDIR/room-NNN-object-MMMMM-state-S.png for each state image of its objects; a room\n"
+    "with walk boxes also gets OUTDIR/room-NNN-boxes.png, its picture with the boxes of its first\n"
+    "box set tinted, outlined and numbered; and for every charset OUTDIR/charset-NNN.png, its\n"
+    "glyphs (codes 0 to 255, 16 to a row) with pixel value 1 white, 2 orange, 3 light blue on a\n"
+    "dark background.\n";
 
 constexpr uint64_t kLargestFile = uint64_t{1} << 31;
 
@@ -79,6 +82,7 @@ int DumpPictures(const std::string& game, const std::filesystem::path& out_dir) 
         WriteIndexedImage(out_dir / RoomFileName(room.room, "-zplane-" + std::to_string(plane + 1)),
                           IndexedImage{room.zplanes[plane], ZPlanePalette()});
       }
+      if (!room.boxes.empty()) WriteIndexedImage(out_dir / RoomFileName(room.room, "-boxes"), DrawBoxes(room.picture, room.boxes));
       size_t images = 0;
       for (const ObjectPictures& object : room.objects) {
         for (const auto& [state, image] : object.states) {
@@ -86,9 +90,9 @@ int DumpPictures(const std::string& game, const std::filesystem::path& out_dir) 
           ++images;
         }
       }
-      std::printf("room %d: %d x %d, %zu colours, %zu z-planes, %zu objects with %zu state images\n", room.room,
-                  room.picture.picture.width, room.picture.picture.height, room.picture.palette.size(),
-                  room.zplanes.size(), room.objects.size(), images);
+      std::printf("room %d: %d x %d, %zu colours, %zu z-planes, %zu objects with %zu state images, %zu walk boxes\n",
+                  room.room, room.picture.picture.width, room.picture.picture.height, room.picture.palette.size(),
+                  room.zplanes.size(), room.objects.size(), images, room.boxes.size());
     }
     for (const CharsetSheet& charset : ExtractCharsetSheets(*index, *data)) {
       char name[32];

@@ -12,6 +12,7 @@
 #include "common/byte_reader.h"
 #include "common/data_format.h"
 #include "tools/index_writer.h"
+#include "tools/walk_box_dump.h"
 
 namespace rktool {
 namespace {
@@ -219,7 +220,31 @@ void PrintRoomObjects(const Block& room, size_t ordinal, bool& heading, std::ost
   for (const Block& code : codes) PrintObject(code, images, out);
 }
 
-void PrintObjects(std::span<const uint8_t> bytes, std::ostream& out) {
+// Prints each box set of the room (its boxes and matrix), under a heading the first time.
+void PrintRoomBoxes(const Block& room, size_t ordinal, bool& heading, std::ostream& out) {
+  std::vector<Block> data;
+  std::vector<Block> matrices;
+  for (const Block& child : ChildBlocks(room.payload)) {
+    if (child.id == "BOXD") data.push_back(child);
+    if (child.id == "BOXM") matrices.push_back(child);
+  }
+  for (size_t set = 0; set < data.size(); ++set) {
+    if (!heading) out << "\nwalk boxes:\n";
+    heading = true;
+    const DumpedBoxes boxes = ReadDumpedBoxes(data[set].payload);
+    out << "  room " << ordinal << " of the file, box set " << set + 1 << ": " << boxes.boxes.size() << " boxes\n";
+    for (const DumpedBox& box : boxes.boxes) out << "    " << DescribeBox(box) << "\n";
+    if (!boxes.damage.empty()) out << "    damaged: " << boxes.damage << "\n";
+    if (set < matrices.size()) {
+      out << "    matrix (from: to via next):\n";
+      PrintMatrix(ReadDumpedMatrix(matrices[set].payload), "      ", out);
+    } else {
+      out << "    no matrix\n";
+    }
+  }
+}
+
+std::vector<Block> RoomsOf(std::span<const uint8_t> bytes) {
   std::vector<Block> rooms;
   for (const Block& block : TopBlocks(bytes)) {
     if (block.id == "RMDA") rooms.push_back(block);
@@ -228,8 +253,19 @@ void PrintObjects(std::span<const uint8_t> bytes, std::ostream& out) {
       if (child.id == "RMDA") rooms.push_back(child);
     }
   }
+  return rooms;
+}
+
+void PrintObjects(std::span<const uint8_t> bytes, std::ostream& out) {
+  const std::vector<Block> rooms = RoomsOf(bytes);
   bool heading = false;
   for (size_t i = 0; i < rooms.size(); ++i) PrintRoomObjects(rooms[i], i + 1, heading, out);
+}
+
+void PrintWalkBoxes(std::span<const uint8_t> bytes, std::ostream& out) {
+  const std::vector<Block> rooms = RoomsOf(bytes);
+  bool heading = false;
+  for (size_t i = 0; i < rooms.size(); ++i) PrintRoomBoxes(rooms[i], i + 1, heading, out);
 }
 
 // The data key of a file: the key under which it begins with the first block of an index or a
@@ -261,6 +297,7 @@ bool DumpDataFile(std::span<const uint8_t> file, std::ostream& out) {
   const bool whole = PrintTree(bytes, 0, 0, out);
   if (IdText(bytes) == "RNAM") PrintIndexTables(bytes, out);
   PrintObjects(bytes, out);
+  PrintWalkBoxes(bytes, out);
   return whole;
 }
 

@@ -17,6 +17,7 @@
 #include "tools/object_writer.h"
 #include "tools/room_image_writer.h"
 #include "tools/script_asm.h"
+#include "tools/walk_box_source.h"
 
 namespace rktool {
 namespace {
@@ -101,6 +102,7 @@ class Compiler {
   void Statement(const std::vector<std::string>& words) {
     const std::string& keyword = words[0];
     if (keyword == "object") return NewObject(words);
+    if (TakeWalkBoxStatement(words)) return;
     if (std::find(std::begin(kObjectStatements), std::end(kObjectStatements), keyword) != std::end(kObjectStatements)) {
       if (parts_.objects.empty()) Fail("'" + keyword + "' before the first 'object'");
       return ObjectStatement(parts_.objects.back(), words);
@@ -128,6 +130,22 @@ class Compiler {
       return;
     }
     Fail("unknown statement '" + keyword + "'");
+  }
+
+  bool TakeWalkBoxStatement(const std::vector<std::string>& words) {
+    try {
+      return boxes_.Take(words, line_);
+    } catch (const WalkBoxSourceError& error) {
+      Fail(error.line, error.what());
+    }
+  }
+
+  std::vector<Bytes> WalkBoxBlocks() const {
+    try {
+      return boxes_.Blocks();
+    } catch (const WalkBoxSourceError& error) {
+      Fail(error.line, error.what());
+    }
   }
 
   // ---- Objects ----
@@ -363,6 +381,7 @@ class Compiler {
     if (parts_.exit) children.push_back(*parts_.exit);
     if (const std::optional<Bytes> entry = EntryCode()) children.push_back(*entry);
     children.insert(children.end(), parts_.locals.begin(), parts_.locals.end());
+    for (Bytes& block : WalkBoxBlocks()) children.push_back(std::move(block));
     std::vector<Bytes> palettes = {PaletteBlock(image.palette)};
     for (const auto& palette : parts_.extra_palettes) palettes.push_back(PaletteBlock(palette));
     const Bytes wrap[] = {MakeWrapGroup(palettes)};
@@ -401,6 +420,7 @@ class Compiler {
   std::string_view name_;
   int line_ = 0;
   RoomParts parts_;
+  WalkBoxSource boxes_;
   std::set<uint8_t> local_numbers_;
 };
 

@@ -22,6 +22,10 @@
 //   view-height N        the height of the room view the game uses (1 to 480, default 480: the
 //                        whole screen); the picture must be at least this tall
 //
+// Walk boxes, their box matrix and box sets, and the scale slots boxes follow are described by the
+// statements box, route, box-set and scale-slot (see tools/walk_box_source.h); they may come
+// anywhere in the description.
+//
 // Objects follow, each beginning with its own line; the statements after it describe it:
 //
 //   object N             starts object N (1 to 65534, each number once in the room)

@@ -246,6 +246,11 @@ RoomPictures DecodeRoom(int32_t number, const Block& rmim, const Block& rmda) {
   for (const Block& block : Children(rmda.payload(), where)) {
     if (block.id == "OBIM") result.objects.push_back(DecodeObject(block, room, where));
   }
+  if (const auto boxd = Find(rmda.payload(), "BOXD", where)) {
+    DumpedBoxes boxes = ReadDumpedBoxes(boxd->payload());
+    if (!boxes.damage.empty()) Fail(where + ": BOXD is damaged: " + boxes.damage);
+    result.boxes = std::move(boxes.boxes);
+  }
   return result;
 }
 

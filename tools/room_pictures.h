@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/indexed_png.h"
+#include "tools/walk_box_dump.h"
 
 namespace rktool {
 
@@ -28,6 +29,7 @@ struct RoomPictures {
                                         // when the picture uses indexes beyond it)
   std::vector<IndexedPicture> zplanes;  // planes 1 to 3: 1 where the plane is set, else 0
   std::vector<ObjectPictures> objects;  // in the order of the room's image blocks
+  std::vector<DumpedBox> boxes;         // the walk boxes of the room's first box set
 };
 
 class RoomPictureError : public std::runtime_error {

@@ -94,24 +94,6 @@ void StartVariableScript(Engine& engine, int32_t variable) {
   StartScript(engine, engine.script.TarskVariables[static_cast<size_t>(variable)], false, false, {});
 }
 
-// Copies a block of the room whole, header included, into a boxes glob. Allocating can move the
-// room glob, so the block is looked up again once both globs are stuck.
-void CopyBoxBlock(Engine& engine, common::BlockId id, int32_t boxes_number) {
-  const uint8_t* block = findBlock(engine, id, RoomGlob(engine));
-  if (block == nullptr) return;
-  const uint32_t length = common::ReadBlockLength(block);
-  AllocateGlob(engine, kTypeBoxes, boxes_number, length);
-  uint8_t* boxes = nullptr;
-  uint8_t* room = nullptr;
-  StickAndGetGlobs(engine, kTypeBoxes, boxes_number, kTypeRoom, engine.room.number, boxes, room);
-  block = findBlock(engine, id, room);
-  if (boxes == nullptr || block == nullptr || common::ReadBlockLength(block) != length) {
-    ReportError("Room %d walk boxes moved while being copied", engine.room.number);
-  }
-  std::memcpy(boxes, block, length);
-  UnstickGlobs(engine.store, kTypeBoxes, boxes_number, kTypeRoom, engine.room.number);
-}
-
 void FreeRoomBoxesAndScales(Engine& engine) {
   FreeGlob(engine, kTypeBoxes, kBoxMatrixGlob);
   FreeGlob(engine, kTypeBoxes, kBoxesGlob);
@@ -227,6 +209,29 @@ void EnterRoom(Engine& engine, int32_t room) {
   engine.room.room_entered = true;
 }
 
+bool CopyRoomBlockToBoxes(Engine& engine, common::BlockId id, int32_t ordinal, int32_t boxes_number) {
+  // Allocating can move the room glob, so the block is looked up again once both globs are stuck.
+  const auto find = [&engine, id, ordinal](uint8_t* room) {
+    const uint8_t* block = findBlock(engine, id, room);
+    for (int32_t n = 1; n < ordinal && block != nullptr; ++n) block = findBlock(engine, id, nullptr);
+    return block;
+  };
+  const uint8_t* block = ordinal >= 1 ? find(RoomGlob(engine)) : nullptr;
+  if (block == nullptr) return false;
+  const uint32_t length = common::ReadBlockLength(block);
+  AllocateGlob(engine, kTypeBoxes, boxes_number, length);
+  uint8_t* boxes = nullptr;
+  uint8_t* room = nullptr;
+  StickAndGetGlobs(engine, kTypeBoxes, boxes_number, kTypeRoom, engine.room.number, boxes, room);
+  block = find(room);
+  if (boxes == nullptr || block == nullptr || common::ReadBlockLength(block) != length) {
+    ReportError("Room %d walk boxes moved while being copied", engine.room.number);
+  }
+  std::memcpy(boxes, block, length);
+  UnstickGlobs(engine.store, kTypeBoxes, boxes_number, kTypeRoom, engine.room.number);
+  return true;
+}
+
 void RunExitCode(Engine& engine) {
   StartVariableScript(engine, kExitScriptBefore);
   if (engine.room.exit_code_offset != 0) {
@@ -260,8 +265,8 @@ void RoomSetup(Engine& engine) {
   state.exit_code_offset = OffsetIn(room, findBlock(engine, kIdExitCode, room));
   state.entry_code_offset = OffsetIn(room, findBlock(engine, kIdEntryCode, room));
 
-  CopyBoxBlock(engine, kIdBoxes, kBoxesGlob);
-  CopyBoxBlock(engine, kIdBoxMatrix, kBoxMatrixGlob);
+  CopyRoomBlockToBoxes(engine, kIdBoxes, 1, kBoxesGlob);
+  CopyRoomBlockToBoxes(engine, kIdBoxMatrix, 1, kBoxMatrixGlob);
 
   room = RoomGlob(engine);
   FillLocalScriptTable(engine, room);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/data_format.h"
 #include "zorbo/display/room_strips.h"
 
 namespace zorbo {
@@ -27,6 +28,10 @@ void RunEntryCode(Engine& engine);
 // transparent colour and the z-plane buffer. Fatal for a missing image, IM00, RMIH, RMHD or PALS
 // block and for damaged blocks.
 void RoomSetup(Engine& engine);
+
+// Copies the ordinal-th (from 1) block with the ID of the current room, header included, into
+// boxes glob boxes_number; false, with nothing changed, when the room has fewer such blocks.
+bool CopyRoomBlockToBoxes(Engine& engine, common::BlockId id, int32_t ordinal, int32_t boxes_number);
 
 // The current room's image glob as the background redraw reads it.
 RoomImageView CurrentRoomImage(Engine& engine);

@@ -393,7 +393,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x96, OverrideEnd,         "override-end",          "",   kNoSubs)             /* cutscenes and overrides        */ \
   OPCODE(0x97, NewNameOf,           "new-name-of",           "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x98, Illegal,             "sound-running",         "",   kNoSubs)             /* awaits the sound queue         */ \
-  OPCODE(0x99, Illegal,             "box-flags",             "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x99, BoxFlags,            "box-flags",             "",   kNoSubs)             /* walk boxes                     */ \
   OPCODE(0x9A, SetBoxPath,          "set-box-path",          "",   kNoSubs)             /* system                         */ \
   OPCODE(0x9B, ResourceCommand,     "resource-command",      "u",  kResourceSubs)       /* resources                      */ \
   OPCODE(0x9C, RoomCommand,         "room-command",          "u",  kRoomSubs)           /* rooms and camera               */ \
@@ -468,7 +468,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xE1, ReadPixelOp,         "read-pixel",            "u",  kReadPixelSubs)      /* text and drawing               */ \
   OPCODE(0xE2, LocalArray,          "local-array",           "",   kNoSubs)             /* arrays                         */ \
   OPCODE(0xE3, PickRandomUnique,    "pick-random-unique",    "v",  kNoSubs)             /* arrays                         */ \
-  OPCODE(0xE4, Illegal,             "select-box-set",        "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0xE4, SelectBoxSet,        "select-box-set",        "",   kNoSubs)             /* walk boxes                     */ \
   OPCODE(0xE5, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
   OPCODE(0xE6, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
   OPCODE(0xE7, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \

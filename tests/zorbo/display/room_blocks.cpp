@@ -79,6 +79,10 @@ Bytes RoomData(const RoomSpec& spec) {
   }
   if (spec.palettes) children.push_back(Palettes());
   if (spec.transparent) children.push_back(rktool::MakeBlock("TRNS", Bytes{*spec.transparent}));
+  for (const auto& [boxes, matrix] : spec.more_box_sets) {
+    children.push_back(rktool::MakeBlock("BOXD", boxes));
+    children.push_back(rktool::MakeBlock("BOXM", matrix));
+  }
   children.insert(children.end(), spec.objects.begin(), spec.objects.end());
   return rktool::MakeContainer("RMDA", children);
 }

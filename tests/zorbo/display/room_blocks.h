@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/game_writer.h"
@@ -30,6 +31,8 @@ struct RoomSpec {
   bool image_header = true;  // RMIH in the room image
   std::vector<rktool::Bytes> objects{};  // OBCD and OBIM blocks, in this order after the palettes
   int32_t object_count = -1;  // the count RMHD gives; -1: the number of OBCD blocks
+  // BOXD and BOXM payloads of box sets 2, 3, ..., after the palettes.
+  std::vector<std::pair<rktool::Bytes, rktool::Bytes>> more_box_sets{};
 };
 
 // The room's picture: a pattern that differs between neighbouring strips and rows.
