@@ -14,6 +14,7 @@
 #include "zorbo/display/room_state.h"
 #include "zorbo/display/screen_state.h"
 #include "zorbo/objects/object_state.h"
+#include "zorbo/objects/verb_state.h"
 #include "zorbo/platform/platform.h"
 #include "zorbo/script/message_state.h"
 #include "zorbo/script/script_state.h"
@@ -56,6 +57,7 @@ struct Engine {
   RoomState room;
   CameraState camera;
   ObjectState objects;
+  VerbState verbs;
   TextState text;
   MessageState messages;
 };

@@ -74,8 +74,10 @@ int32_t RoomObjectCount(Engine& engine, uint8_t* room) {
 
 size_t FindObjectBlockInRoom(Engine& engine, int32_t room, common::BlockId id, int32_t object,
                              const RoomSearchMessages& messages) {
+  // An object whose master list names no room of the game is not found there.
+  if (room < 1 || room >= engine.store.types[kTypeRoom].count) ReportError(messages.not_found, object, room);
   uint8_t* glob = GetGlobAddr(engine, kTypeRoom, room);
-  if (glob == nullptr) ReportError("Room %d is not in the game", room);
+  if (glob == nullptr) ReportError(messages.not_found, object, room);
   const int32_t count = RoomObjectCount(engine, glob);
   if (count == 0) ReportError(messages.no_objects, room);
   if (count > TableLimit(engine)) {

@@ -14,6 +14,7 @@
 #include "common/ini_profile.h"
 #include "zorbo/engine.h"
 #include "zorbo/objects/inventory.h"
+#include "zorbo/objects/verbs.h"
 #include "zorbo/script/arrays.h"
 #include "zorbo/script/instructions.h"
 #include "zorbo/script/machine.h"
@@ -197,6 +198,7 @@ void CursorCommand(Engine& engine) {
     }
     default: break;
   }
+  if (sub == 144 || sub == 145 || sub == 148 || sub == 149) HighlightVerbUnderMouse(engine);
 }
 
 void OpenFile(Engine& engine) {

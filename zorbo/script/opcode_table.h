@@ -388,7 +388,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x91, Illegal,             "actor-costume",         "",   kNoSubs)             /* awaits the actors              */ \
   OPCODE(0x92, InventoryItemOp,     "inventory-item",        "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x93, InventoryCountOp,    "inventory-count",       "",   kNoSubs)             /* objects                        */ \
-  OPCODE(0x94, Illegal,             "verb-at-point",         "",   kNoSubs)             /* awaits verbs                   */ \
+  OPCODE(0x94, VerbAtPointOp,       "verb-at-point",         "",   kNoSubs)             /* verbs                          */ \
   OPCODE(0x95, OverrideBegin,       "override-begin",        "",   kNoSubs)             /* cutscenes and overrides        */ \
   OPCODE(0x96, OverrideEnd,         "override-end",          "",   kNoSubs)             /* cutscenes and overrides        */ \
   OPCODE(0x97, NewNameOf,           "new-name-of",           "",   kNoSubs)             /* objects                        */ \
@@ -398,14 +398,14 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x9B, ResourceCommand,     "resource-command",      "u",  kResourceSubs)       /* resources                      */ \
   OPCODE(0x9C, RoomCommand,         "room-command",          "u",  kRoomSubs)           /* rooms and camera               */ \
   OPCODE(0x9D, Illegal,             "actor-command",         "u",  kActorSubs)          /* awaits the actors              */ \
-  OPCODE(0x9E, Illegal,             "verb-command",          "u",  kVerbSubs)           /* awaits verbs                   */ \
+  OPCODE(0x9E, VerbCommand,         "verb-command",          "u",  kVerbSubs)           /* verbs                          */ \
   OPCODE(0x9F, Illegal,             "actor-at-point",        "",   kNoSubs)             /* awaits the actors              */ \
   OPCODE(0xA0, ObjectUnderPoint,    "object-under-point",    "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xA1, IgnoreList,          "ignore-list",           "",   kNoSubs)             /* stack                          */ \
   OPCODE(0xA2, Illegal,             "actor-elevation",       "",   kNoSubs)             /* awaits the actors              */ \
   OPCODE(0xA3, VerbCodeOffset,      "verb-code-offset",      "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xA4, ArrayCommand,        "array-command",         "u",  kArrayCommandSubs)   /* arrays                         */ \
-  OPCODE(0xA5, Illegal,             "stash-verbs",           "u",  kStashVerbSubs)      /* awaits verbs                   */ \
+  OPCODE(0xA5, StashVerbs,          "stash-verbs",           "u",  kStashVerbSubs)      /* verbs                          */ \
   OPCODE(0xA6, FillRectangle,       "fill-rectangle",        "",   kNoSubs)             /* text and drawing               */ \
   OPCODE(0xA7, Discard,             "pop-2",                 "",   kNoSubs)             /* stack                          */ \
   OPCODE(0xA8, Illegal,             "actor-width",           "",   kNoSubs)             /* awaits the actors              */ \

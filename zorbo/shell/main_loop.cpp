@@ -31,6 +31,7 @@
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/objects/object_images.h"
 #include "zorbo/objects/room_objects.h"
+#include "zorbo/objects/verbs.h"
 #include "zorbo/shell/window.h"
 #include "zorbo/store/store.h"
 #include "zorbo/text/charsets.h"
@@ -74,6 +75,7 @@ void EngineReset(Engine& engine) {
   engine.input.mouse_x = 104;
   engine.input.mouse_y = 56;
   ResetObjects(engine);
+  ResetVerbs(engine);
   ResetRoom(engine);
   ResetMessages(engine);
   UpdateCursor(engine, false);
@@ -151,6 +153,7 @@ void RunRoomPass(Engine& engine) {
   RedrawBackground(engine);
   DrawQueuedItems(engine);
   engine.screens.full_redraw = false;
+  if (engine.script.TarskVariables[kCursorState] > 0) HighlightVerbUnderMouse(engine);
   ApplyPalette(engine);
   if (engine.room.room_entered) {
     // The room is on the screen now: the next room change may black it out.

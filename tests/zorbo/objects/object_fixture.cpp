@@ -7,6 +7,10 @@
 #include "zorbo/display/room_loader.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/objects/room_objects.h"
+#include "zorbo/objects/verbs.h"
+#include "zorbo/script/messages.h"
+#include "zorbo/store/store.h"
+#include "zorbo/text/charsets.h"
 #include "zorbo/script/scheduler.h"
 #include "zorbo/store/store_state.h"
 
@@ -55,6 +59,10 @@ ObjectFixture::ObjectFixture(const std::vector<TestRoom>& rooms, const std::map<
   }
   rktool::GameSource game = room_test::RoomGame(specs, scripts);
   game.objects = masters;
+  for (const auto& [number, charset] : options.charsets) {
+    game.rooms.front().resources.push_back({rktool::Directory::Charsets, number, rktool::BuildCharset(charset)});
+  }
+  game.maxima[zorbo::kMaxCharsets] = 12;
   game.maxima[zorbo::kMaxObjects] = options.objects;
   game.maxima[zorbo::kMaxRoomObjects] = options.room_objects;
   game.maxima[zorbo::kMaxInventory] = options.inventory;
@@ -67,7 +75,11 @@ ObjectFixture::ObjectFixture(const std::vector<TestRoom>& rooms, const std::map<
   zorbo::ResetVirtualScreens(engine().screens);
   zorbo::ResetCamera(engine());
   zorbo::ResetObjects(engine());
+  zorbo::ResetVerbs(engine());
   zorbo::ResetRoom(engine());
+  zorbo::StoreAllocateMessageGlob(engine());
+  zorbo::ResetMessages(engine());
+  zorbo::ResetText(engine());
 }
 
 void ObjectFixture::Enter(int32_t room) { zorbo::EnterRoom(engine(), room); }

@@ -11,6 +11,7 @@
 
 #include "tests/zorbo/display/room_blocks.h"
 #include "tests/zorbo/store/store_fixture.h"
+#include "tools/charset_writer.h"
 #include "tools/object_writer.h"
 
 namespace object_test {
@@ -50,6 +51,7 @@ struct ObjectGameOptions {
   uint16_t inventory = 10;
   uint16_t flobjects = 10;
   uint16_t verbs = 20;
+  std::map<int32_t, rktool::CharsetSource> charsets{};  // stored in the first room
 };
 
 class ObjectFixture {
