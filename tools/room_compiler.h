@@ -36,6 +36,9 @@
 //   state S FILE.png     the picture of state S (0 to 15): an indexed PNG of the object's size,
 //                        drawn in the room's palette (the PNG's own palette is not used); pixels
 //                        of the room's transparent colour leave the room visible
+//                        A picture verb (verb-command image) shows an object's state 1 picture,
+//                        copied from the object's room: an object of class 32 with initial state 0
+//                        is a picture for verbs alone, never drawn in its room nor under a click
 //   initial-state S      its state when the game starts (default 1 when it has a picture of
 //                        state 1, else 0; state 0 is not drawn)
 //   hotspot X Y          where an actor walks to, from the object's corner (default 0 0)

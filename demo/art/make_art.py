@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the demo's room art: a sunny meadow (1280 x 480) with its z-plane mask and an evening
-palette, and the cosy burrow (640 x 480). Deterministic (a fixed random seed, no outside input); writes 8-bit indexed
+"""Draws the demo's room art: a sunny meadow (1280 x 440) with its z-plane mask and an evening
+palette, and the cosy burrow (640 x 440) with its objects' pictures. Deterministic (a fixed random seed, no outside input); writes 8-bit indexed
 PNGs with the standard library only. The build uses the checked-in PNGs; this is how they were
 made:  python3 demo/art/make_art.py demo/art
 
@@ -478,9 +478,6 @@ def make_burrow():
             c.put(x, y, "wax", 0.6 + (x - 452) / 20.0)
     for x, y, dx, dy in disc(457, 282, 4, 8):
         c.put(x, y, "fire", 0.9 - abs(dy) * 0.4)
-    for y in range(300, 324):
-        for x in range(486, 502):
-            c.put(x, y, "jar1", 0.4 + (x - 486) / 24.0)
     # shelf with jars
     for x in range(230, 360):
         for y in range(150, 158):
@@ -496,19 +493,72 @@ def make_burrow():
     return c
 
 
+# The burrow's objects: the mug on the table, which the player can take, and the curtains, which
+# the player can draw across the round window. Each picture is cut from the room at the object's
+# box (x, y, width, height: multiples of 8); the room's own picture has no mug.
+MUG_BOX = (480, 296, 24, 32)
+CURTAINS_BOX = (336, 88, 192, 160)
+
+
+def draw_mug(c):
+    for y in range(300, 324):
+        for x in range(486, 502):
+            c.put(x, y, "jar1", 0.4 + (x - 486) / 24.0)
+
+
+def draw_closed_curtains(c):
+    wx, wy = WINDOW
+    for y in range(wy - 80, wy + 74):
+        for x in range(wx - 92, wx + 92):
+            fold = 0.25 * math.sin((x - wx) / 2.5)
+            c.put(x, y, "cloth", light_at(x, y) * 0.8 + fold)
+
+
+def cut(c, box):
+    x0, y0, width, height = box
+    pixels = bytearray()
+    for y in range(y0, y0 + height):
+        pixels.extend(c.pixels[y * c.width + x0:y * c.width + x0 + width])
+    return width, height, pixels
+
+
+def burrow_objects(burrow):
+    """The pictures of the burrow's objects, drawn on copies of the room."""
+    room = bytes(burrow.pixels)
+    draw_mug(burrow)
+    mug = cut(burrow, MUG_BOX)
+    burrow.pixels[:] = room
+    draw_closed_curtains(burrow)
+    curtains = cut(burrow, CURTAINS_BOX)
+    burrow.pixels[:] = room
+    return {"burrow-mug.png": mug, "burrow-curtains-closed.png": curtains}
+
+
 def make_mask_palette():
     return [(0, 0, 0), (255, 255, 255)]
+
+
+# The rooms show their top 440 lines: the game's room view begins at line 40 of the screen, below
+# the inventory bar, and room pictures are exactly as high as the view.
+VIEW_HEIGHT = 440
+
+
+def write_room_png(path, canvas, pixels=None, palette=None):
+    pixels = canvas.pixels if pixels is None else pixels
+    write_png(path, canvas.width, VIEW_HEIGHT, pixels[:canvas.width * VIEW_HEIGHT], palette or canvas.palette)
 
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     meadow, mask = make_meadow()
-    write_png(os.path.join(out, "meadow.png"), meadow.width, meadow.height, meadow.pixels, meadow.palette)
-    write_png(os.path.join(out, "meadow-front.png"), meadow.width, meadow.height, mask, make_mask_palette())
+    write_room_png(os.path.join(out, "meadow.png"), meadow)
+    write_room_png(os.path.join(out, "meadow-front.png"), meadow, mask, make_mask_palette())
     dusk = make_meadow_dusk()
     write_png(os.path.join(out, "meadow-dusk.png"), dusk.width, dusk.height, dusk.pixels, dusk.palette)
     burrow = make_burrow()
-    write_png(os.path.join(out, "burrow.png"), burrow.width, burrow.height, burrow.pixels, burrow.palette)
+    write_room_png(os.path.join(out, "burrow.png"), burrow)
+    for name, (width, height, pixels) in burrow_objects(burrow).items():
+        write_png(os.path.join(out, name), width, height, pixels, burrow.palette)
 
 
 if __name__ == "__main__":
