@@ -41,6 +41,10 @@ void TakeFrameInput(Engine& engine) {
   if (input.room_mouse_y < 0 || input.room_mouse_y >= room_view.height) input.room_mouse_y = -1;
 
   if (input.FrameKey == 0) return;
+  if (input.FrameKey == vars[kPauseKey] && input.show_pause_dialog) {
+    input.show_pause_dialog();
+    return;
+  }
   if (input.FrameKey == vars[kOverrideKey]) TakeOverride(engine);
   if (input.FrameKey == vars[kMessageSkipKey]) {
     StopMessage(engine);

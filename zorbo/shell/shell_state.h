@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ struct InputState {
   int32_t event_y = 0;
   int32_t room_mouse_x = 0;  // the mouse in room coordinates, -1 in y when off the main screen
   int32_t room_mouse_y = 0;
+  // Shows the pause dialog when the pause key is the frame's key; the game's dialogs set it. While
+  // it is unset the pause key reaches the scripts as any other key does.
+  std::function<void()> show_pause_dialog;
 };
 
 inline constexpr int kTimerCount = 3;

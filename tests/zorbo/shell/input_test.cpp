@@ -93,6 +93,26 @@ TEST(FrameInputTest, PublishesHeldButtonsAndRoomPosition) {
   EXPECT_EQ(engine.input.room_mouse_y, -1);
 }
 
+TEST(FrameInputTest, ThePauseKeyShowsThePauseDialogInsteadOfReachingTheScripts) {
+  EngineFixture fixture;
+  Engine& engine = fixture.engine();
+  engine.script.TarskVariables[kPauseKey] = 'p';
+  PushKey(engine.input, 'p');
+  TakeFrameInput(engine);
+  EXPECT_EQ(engine.input.InputEvent, 'p');  // no dialog to show yet
+
+  int shown = 0;
+  engine.input.show_pause_dialog = [&shown] { ++shown; };
+  PushKey(engine.input, 'p');
+  TakeFrameInput(engine);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(engine.input.InputEvent, 0);
+  PushKey(engine.input, 'q');
+  TakeFrameInput(engine);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(engine.input.InputEvent, 'q');
+}
+
 TEST(KeyBufferTest, DropsPushesWhenFullAndPopsNewestFirst) {
   InputState input;
   for (int i = 1; i <= kKeyBufferSize + 5; ++i) PushKey(input, i);
