@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/win_path.h"
+#include "zorbo/actors/aux_frame_state.h"
 #include "zorbo/display/camera_state.h"
 #include "zorbo/display/display_state.h"
 #include "zorbo/display/room_state.h"
@@ -60,6 +61,7 @@ struct Engine {
   VerbState verbs;
   TextState text;
   MessageState messages;
+  AuxFrameState aux_frames;
 };
 
 }  // namespace zorbo
