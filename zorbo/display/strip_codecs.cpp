@@ -1,5 +1,5 @@
 // The strip codecs: the codec table, a bounded bit reader that refills 56 bits at a time, pixel
-// writers for row and column order, and one decoder per method.
+// writers for row order (through a small buffer) and column order, and one decoder per method.
 #include "zorbo/display/strip_codecs.h"
 
 #include <algorithm>
@@ -47,14 +47,6 @@ uint64_t LoadLE64(const uint8_t* p) {
   return word;
 }
 
-// Picks one of three colours by masks of all ones or all zeros, without a branch: the codes of
-// room art change too irregularly for a branch predictor.
-inline uint8_t SelectColour(bool take_a, uint8_t a, bool take_b, uint8_t b, uint8_t otherwise) {
-  const uint32_t mask_a = 0u - static_cast<uint32_t>(take_a);
-  const uint32_t mask_b = 0u - static_cast<uint32_t>(take_b);
-  return static_cast<uint8_t>((a & mask_a) | (b & mask_b) | (otherwise & ~(mask_a | mask_b)));
-}
-
 // Bits from the lowest bit of each byte upward. Past the end of the data the reader supplies
 // zero bits and counts them, so that the decoders run without a check per code and only ask at
 // the end whether any of those bits was actually used.
@@ -62,7 +54,7 @@ class BitReader {
  public:
   BitReader(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {}
 
-  // Leaves at least 56 bits in the buffer.
+  // Leaves 56 to 63 bits in the buffer.
   void Refill() {
     if (end_ - p_ >= 8) {
       buffer_ |= LoadLE64(p_) << count_;
@@ -70,7 +62,7 @@ class BitReader {
       count_ |= 56;
       return;
     }
-    while (count_ <= 56) {
+    while (count_ < 56) {
       uint64_t byte = 0;
       if (p_ < end_) {
         byte = *p_++;
@@ -100,78 +92,174 @@ class BitReader {
   uint64_t padding_bytes_ = 0;
 };
 
-// Writes the pixels of an area one after another, row by row or column by column; Put and Fill
-// say whether pixels remain. Positions are offsets, so no pointer ever leaves the buffer.
-template <bool kColumns, bool kTransparent>
-class PixelWriter {
+constexpr uint64_t kEveryByte = 0x0101010101010101;
+
+// Eight pixels of `from` over `to`, leaving the bytes where `from` holds the transparent colour.
+inline uint64_t OverTransparent(uint64_t to, uint64_t from, uint8_t transparent) {
+  const uint64_t x = from ^ (transparent * kEveryByte);
+  // 0x80 in each byte of x that is zero, exactly (no carries between bytes).
+  const uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
+  const uint64_t zero = ~(((x & low7) + low7) | x | low7);
+  const uint64_t keep = (zero >> 7) * 0xFF;
+  return (to & keep) | (from & ~keep);
+}
+
+// Collects the pixels of an area in rows order in a small buffer and writes them out a piece of
+// a row at a time, so that a run costs a few 8-byte stores. The area was checked to fit its buffer
+// once, so no pixel is checked on its own.
+template <bool kTransparent>
+class RowSink {
  public:
-  PixelWriter(const PixelArea& area, uint8_t transparent_colour)
+  RowSink(const PixelArea& area, uint8_t transparent_colour)
       : base_(area.buffer.data()),
-        origin_(area.offset),
         at_(area.offset),
-        width_(static_cast<uint32_t>(area.width)),
-        height_(static_cast<uint32_t>(area.height)),
+        width_(static_cast<size_t>(area.width)),
         pitch_(static_cast<size_t>(area.pitch)),
-        left_(size_t{width_} * height_),
+        left_(width_ * static_cast<size_t>(area.height)),
         transparent_(transparent_colour) {}
+  RowSink(const RowSink&) = delete;
+  RowSink& operator=(const RowSink&) = delete;
 
   size_t left() const { return left_; }
 
+  // Writes one pixel; says whether pixels remain.
   bool Put(uint8_t colour) {
-    const size_t index = kColumns ? at_ : at_ + step_;
-    if (!kTransparent || colour != transparent_) base_[index] = colour;
-    Advance();
+    chunk_[used_] = colour;
+    if (++used_ == kChunk) Flush();
     return --left_ != 0;
   }
-  bool Fill(uint8_t colour, size_t count) {
-    count = std::min(count, left_);
-    if constexpr (kColumns) {
-      for (size_t i = 1; i < count; ++i) Put(colour);
-      return Put(colour);
-    } else {
-      // Row by row, a piece of a row at a time.
-      left_ -= count;
-      while (count != 0) {
-        const size_t piece = std::min<size_t>(count, width_ - step_);
-        if (!kTransparent || colour != transparent_) std::memset(base_ + at_ + step_, colour, piece);
-        count -= piece;
-        step_ += static_cast<uint32_t>(piece);
-        if (step_ == width_) {
-          step_ = 0;
-          at_ += pitch_;
-        }
+  // Writes count pixels of one colour; count is at most left().
+  void Fill(uint8_t colour, size_t count) {
+    const uint64_t word = colour * kEveryByte;
+    left_ -= count;
+    while (count != 0) {
+      const size_t piece = std::min(count, kChunk - used_);
+      uint8_t* to = chunk_ + used_;
+      // Whole words: the chunk has room for the last one to reach past the piece.
+      for (size_t i = 0; i < piece; i += 8) std::memcpy(to + i, &word, 8);
+      used_ += piece;
+      count -= piece;
+      if (used_ == kChunk) Flush();
+    }
+  }
+  // Writes count pixels from `from`; count is at most left().
+  void Copy(const uint8_t* from, size_t count) {
+    left_ -= count;
+    while (count != 0) {
+      const size_t piece = std::min(count, kChunk - used_);
+      std::memcpy(chunk_ + used_, from, piece);
+      used_ += piece;
+      from += piece;
+      count -= piece;
+      if (used_ == kChunk) Flush();
+    }
+  }
+  // Writes out what is collected (also when decoding stops early).
+  void Flush() {
+    const uint8_t* from = chunk_;
+    size_t count = used_;
+    used_ = 0;
+    if (width_ == 8 && x_ == 0) {
+      for (; count >= 8; count -= 8, from += 8, at_ += pitch_) PutPiece(base_ + at_, from, 8);
+    }
+    while (count != 0) {
+      const size_t piece = std::min(count, width_ - x_);
+      PutPiece(base_ + at_ + x_, from, piece);
+      from += piece;
+      count -= piece;
+      x_ += piece;
+      if (x_ == width_) {
+        x_ = 0;
+        at_ += pitch_;
       }
-      return left_ != 0;
     }
   }
 
  private:
-  void Advance() {
-    if constexpr (kColumns) {
-      if (++step_ == height_) {
-        step_ = 0;
-        at_ = origin_ + ++column_;
-      } else {
-        at_ += pitch_;
-      }
+  static constexpr size_t kChunk = 4096;
+
+  void PutPiece(uint8_t* to, const uint8_t* from, size_t count) const {
+    if constexpr (!kTransparent) {
+      std::memcpy(to, from, count);
     } else {
-      if (++step_ == width_) {
-        step_ = 0;
-        at_ += pitch_;
+      for (; count >= 8; count -= 8, from += 8, to += 8) {
+        uint64_t under;
+        uint64_t over;
+        std::memcpy(&under, to, 8);
+        std::memcpy(&over, from, 8);
+        under = OverTransparent(under, over, transparent_);
+        std::memcpy(to, &under, 8);
+      }
+      for (size_t i = 0; i < count; ++i) {
+        if (from[i] != transparent_) to[i] = from[i];
       }
     }
   }
 
   uint8_t* base_;
-  size_t origin_;
-  size_t at_;        // rows: the current row; columns: the current pixel
-  uint32_t width_;
-  uint32_t height_;
+  size_t at_;  // the current row
+  size_t width_;
   size_t pitch_;
   size_t left_;
   uint8_t transparent_;
-  uint32_t step_ = 0;    // rows: x within the row (added to at_); columns: y within the column
-  uint32_t column_ = 0;
+  size_t x_ = 0;  // where the next piece begins in the current row
+  size_t used_ = 0;
+  uint8_t chunk_[kChunk + 8];
+};
+
+// Writes the pixels of an area column by column, top to bottom.
+template <bool kTransparent>
+class ColumnSink {
+ public:
+  ColumnSink(const PixelArea& area, uint8_t transparent_colour)
+      : base_(area.buffer.data()),
+        origin_(area.offset),
+        at_(area.offset),
+        height_(static_cast<size_t>(area.height)),
+        pitch_(static_cast<size_t>(area.pitch)),
+        left_(static_cast<size_t>(area.width) * height_),
+        transparent_(transparent_colour) {}
+
+  size_t left() const { return left_; }
+
+  bool Put(uint8_t colour) {
+    if (!kTransparent || colour != transparent_) base_[at_] = colour;
+    if (++y_ == height_) {
+      y_ = 0;
+      at_ = origin_ + ++column_;
+    } else {
+      at_ += pitch_;
+    }
+    return --left_ != 0;
+  }
+  void Fill(uint8_t colour, size_t count) {
+    left_ -= count;
+    while (count != 0) {
+      const size_t piece = std::min(count, height_ - y_);
+      if (!kTransparent || colour != transparent_) {
+        for (size_t i = 0; i < piece; ++i) base_[at_ + i * pitch_] = colour;
+      }
+      count -= piece;
+      y_ += piece;
+      at_ += piece * pitch_;
+      if (y_ == height_) {
+        y_ = 0;
+        at_ = origin_ + ++column_;
+      }
+    }
+  }
+  void Flush() {}
+
+ private:
+  uint8_t* base_;
+  size_t origin_;
+  size_t at_;
+  size_t height_;
+  size_t pitch_;
+  size_t left_;
+  uint8_t transparent_;
+  size_t y_ = 0;
+  size_t column_ = 0;
 };
 
 DecodeResult DecodeRaw(common::ByteReader& in, const PixelArea& area) {
@@ -186,29 +274,48 @@ DecodeResult DecodeRaw(common::ByteReader& in, const PixelArea& area) {
 }
 
 template <bool kTransparent>
-DecodeResult DecodeRunLength(common::ByteReader& in, const PixelArea& area, uint8_t transparent_colour) {
-  PixelWriter<false, kTransparent> out(area, transparent_colour);
+DecodeResult DecodeRunLength(std::span<const uint8_t> data, const PixelArea& area, uint8_t transparent_colour) {
+  RowSink<kTransparent> out(area, transparent_colour);
+  const uint8_t* in = data.data();
+  const uint8_t* const end = in + data.size();
+  DecodeResult result = DecodeResult::Ok;
   while (out.left() != 0) {
-    const uint8_t control = in.U8();
+    if (in == end) {
+      result = DecodeResult::DataEnds;
+      break;
+    }
+    const uint8_t control = *in++;
     const size_t count = std::min<size_t>((control >> 1) + 1u, out.left());
     if (control & 1) {
-      const uint8_t colour = in.U8();
-      if (in.failed()) return DecodeResult::DataEnds;
-      out.Fill(colour, count);
+      if (in == end) {
+        result = DecodeResult::DataEnds;
+        break;
+      }
+      out.Fill(*in++, count);
     } else {
-      auto literal = in.Bytes(count);
-      if (in.failed()) return DecodeResult::DataEnds;
-      for (const uint8_t colour : literal) out.Put(colour);
+      if (static_cast<size_t>(end - in) < count) {
+        result = DecodeResult::DataEnds;
+        break;
+      }
+      out.Copy(in, count);
+      in += count;
     }
   }
-  return DecodeResult::Ok;
+  out.Flush();
+  return result;
 }
 
-template <bool kColumns, bool kTransparent>
-DecodeResult DecodeMethodA(std::span<const uint8_t> data, const PixelArea& area, uint32_t bits,
-                           uint8_t transparent_colour) {
+// Picks one of three colours by masks of all ones or all zeros, without a branch: the codes of
+// room art change too irregularly for a branch predictor.
+inline uint8_t SelectColour(bool take_a, uint8_t a, bool take_b, uint8_t b, uint8_t otherwise) {
+  const uint32_t mask_a = 0u - static_cast<uint32_t>(take_a);
+  const uint32_t mask_b = 0u - static_cast<uint32_t>(take_b);
+  return static_cast<uint8_t>((a & mask_a) | (b & mask_b) | (otherwise & ~(mask_a | mask_b)));
+}
+
+template <class Sink>
+DecodeResult DecodeMethodA(std::span<const uint8_t> data, Sink&& out, uint32_t bits) {
   BitReader in(data.data() + 1, data.data() + data.size());
-  PixelWriter<kColumns, kTransparent> out(area, transparent_colour);
   const uint32_t mask = (1u << bits) - 1;
   uint8_t colour = data[0];
   uint8_t delta = 1;  // kept modulo 256: -1 is 255
@@ -228,6 +335,7 @@ DecodeResult DecodeMethodA(std::span<const uint8_t> data, const PixelArea& area,
     delta = SelectColour(is_literal, 1, false, 0, flipped);
     in.Consume(length[kind]);
   }
+  out.Flush();
   return in.WithinData() ? DecodeResult::Ok : DecodeResult::DataEnds;
 }
 
@@ -237,7 +345,7 @@ template <bool kMethodB, bool kTransparent>
 DecodeResult DecodeMethodBC(std::span<const uint8_t> data, const PixelArea& area, uint32_t bits,
                             uint8_t transparent_colour) {
   BitReader in(data.data() + 1, data.data() + data.size());
-  PixelWriter<false, kTransparent> out(area, transparent_colour);
+  RowSink<kTransparent> out(area, transparent_colour);
   const uint32_t mask = (1u << bits) - 1;
   uint8_t colour = data[0];
   const auto literal_length = static_cast<uint8_t>(2 + bits);
@@ -255,7 +363,8 @@ DecodeResult DecodeMethodBC(std::span<const uint8_t> data, const PixelArea& area
         // A run writes its pixels itself; the next code follows at once.
         const uint32_t n = (code >> 5) & 0xFF;
         in.Consume(13);
-        more = out.Fill(colour, std::max<uint32_t>(n, 1));
+        out.Fill(colour, std::min<size_t>(std::max<uint32_t>(n, 1), out.left()));
+        more = out.left() != 0;
         continue;
       }
     }
@@ -265,6 +374,7 @@ DecodeResult DecodeMethodBC(std::span<const uint8_t> data, const PixelArea& area
     in.Consume(length[kind]);
     more = out.Put(colour);
   }
+  out.Flush();
   return in.WithinData() ? DecodeResult::Ok : DecodeResult::DataEnds;
 }
 
@@ -275,11 +385,11 @@ DecodeResult DecodeBits(std::span<const uint8_t> data, const PixelArea& area, co
   switch (codec.method) {
     case StripMethod::BitA:
       if (codec.columns) {
-        return codec.transparent ? DecodeMethodA<true, true>(data, area, bits, transparent_colour)
-                                 : DecodeMethodA<true, false>(data, area, bits, transparent_colour);
+        return codec.transparent ? DecodeMethodA(data, ColumnSink<true>(area, transparent_colour), bits)
+                                 : DecodeMethodA(data, ColumnSink<false>(area, transparent_colour), bits);
       }
-      return codec.transparent ? DecodeMethodA<false, true>(data, area, bits, transparent_colour)
-                               : DecodeMethodA<false, false>(data, area, bits, transparent_colour);
+      return codec.transparent ? DecodeMethodA(data, RowSink<true>(area, transparent_colour), bits)
+                               : DecodeMethodA(data, RowSink<false>(area, transparent_colour), bits);
     case StripMethod::BitB:
       return codec.transparent ? DecodeMethodBC<true, true>(data, area, bits, transparent_colour)
                                : DecodeMethodBC<true, false>(data, area, bits, transparent_colour);
@@ -319,8 +429,8 @@ DecodeResult DecodeStrip(std::span<const uint8_t> source, const PixelArea& area,
     case StripMethod::Raw:
       return DecodeRaw(in, area);
     case StripMethod::RunLength:
-      return codec.transparent ? DecodeRunLength<true>(in, area, transparent_colour)
-                               : DecodeRunLength<false>(in, area, transparent_colour);
+      return codec.transparent ? DecodeRunLength<true>(source.subspan(1), area, transparent_colour)
+                               : DecodeRunLength<false>(source.subspan(1), area, transparent_colour);
     default:
       return DecodeBits(source.subspan(1), area, codec, transparent_colour);
   }
