@@ -131,6 +131,12 @@ class RowSink {
   // Writes count pixels of one colour; count is at most left().
   void Fill(uint8_t colour, size_t count) {
     const uint64_t word = colour * kEveryByte;
+    if (count <= 8 && count < kChunk - used_) {
+      std::memcpy(chunk_ + used_, &word, 8);
+      used_ += count;
+      left_ -= count;
+      return;
+    }
     left_ -= count;
     while (count != 0) {
       const size_t piece = std::min(count, kChunk - used_);
@@ -142,8 +148,15 @@ class RowSink {
       if (used_ == kChunk) Flush();
     }
   }
-  // Writes count pixels from `from`; count is at most left().
-  void Copy(const uint8_t* from, size_t count) {
+  // Writes count pixels from `from`; count is at most left(). When `from` holds at least 16
+  // bytes, a short piece is copied as 16 of them.
+  void Copy(const uint8_t* from, size_t count, size_t readable) {
+    if (count <= 16 && readable >= 16 && count < kChunk - used_) {
+      std::memcpy(chunk_ + used_, from, 16);
+      used_ += count;
+      left_ -= count;
+      return;
+    }
     left_ -= count;
     while (count != 0) {
       const size_t piece = std::min(count, kChunk - used_);
@@ -204,7 +217,7 @@ class RowSink {
   uint8_t transparent_;
   size_t x_ = 0;  // where the next piece begins in the current row
   size_t used_ = 0;
-  uint8_t chunk_[kChunk + 8];
+  uint8_t chunk_[kChunk + 16];  // room for the last word or piece to reach past its pixels
 };
 
 // Writes the pixels of an area column by column, top to bottom.
@@ -297,7 +310,7 @@ DecodeResult DecodeRunLength(std::span<const uint8_t> data, const PixelArea& are
         result = DecodeResult::DataEnds;
         break;
       }
-      out.Copy(in, count);
+      out.Copy(in, count, static_cast<size_t>(end - in));
       in += count;
     }
   }
