@@ -1,5 +1,5 @@
 // The strip codecs: the codec table, a bounded bit reader that refills 56 bits at a time, pixel
-// writers for row order (through a small buffer) and column order, and one decoder per method.
+// writers (the run-length codec's through a small buffer of rows), and one decoder per method.
 #include "zorbo/display/strip_codecs.h"
 
 #include <algorithm>
@@ -122,12 +122,6 @@ class RowSink {
 
   size_t left() const { return left_; }
 
-  // Writes one pixel; says whether pixels remain.
-  bool Put(uint8_t colour) {
-    chunk_[used_] = colour;
-    if (++used_ == kChunk) Flush();
-    return --left_ != 0;
-  }
   // Writes count pixels of one colour; count is at most left().
   void Fill(uint8_t colour, size_t count) {
     const uint64_t word = colour * kEveryByte;
@@ -220,59 +214,78 @@ class RowSink {
   uint8_t chunk_[kChunk + 16];  // room for the last word or piece to reach past its pixels
 };
 
-// Writes the pixels of an area column by column, top to bottom.
-template <bool kTransparent>
-class ColumnSink {
+// Writes the pixels of an area one after another, row by row or column by column; Put and Fill
+// say whether pixels remain. Positions are offsets, so no pointer ever leaves the buffer.
+template <bool kColumns, bool kTransparent>
+class PixelWriter {
  public:
-  ColumnSink(const PixelArea& area, uint8_t transparent_colour)
+  PixelWriter(const PixelArea& area, uint8_t transparent_colour)
       : base_(area.buffer.data()),
         origin_(area.offset),
         at_(area.offset),
-        height_(static_cast<size_t>(area.height)),
+        width_(static_cast<uint32_t>(area.width)),
+        height_(static_cast<uint32_t>(area.height)),
         pitch_(static_cast<size_t>(area.pitch)),
-        left_(static_cast<size_t>(area.width) * height_),
+        left_(size_t{width_} * height_),
         transparent_(transparent_colour) {}
 
   size_t left() const { return left_; }
 
   bool Put(uint8_t colour) {
-    if (!kTransparent || colour != transparent_) base_[at_] = colour;
-    if (++y_ == height_) {
-      y_ = 0;
-      at_ = origin_ + ++column_;
-    } else {
-      at_ += pitch_;
-    }
+    const size_t index = kColumns ? at_ : at_ + step_;
+    if (!kTransparent || colour != transparent_) base_[index] = colour;
+    Advance();
     return --left_ != 0;
   }
-  void Fill(uint8_t colour, size_t count) {
-    left_ -= count;
-    while (count != 0) {
-      const size_t piece = std::min(count, height_ - y_);
-      if (!kTransparent || colour != transparent_) {
-        for (size_t i = 0; i < piece; ++i) base_[at_ + i * pitch_] = colour;
+  bool Fill(uint8_t colour, size_t count) {
+    count = std::min(count, left_);
+    if constexpr (kColumns) {
+      for (size_t i = 1; i < count; ++i) Put(colour);
+      return Put(colour);
+    } else {
+      // Row by row, a piece of a row at a time.
+      left_ -= count;
+      while (count != 0) {
+        const size_t piece = std::min<size_t>(count, width_ - step_);
+        if (!kTransparent || colour != transparent_) std::memset(base_ + at_ + step_, colour, piece);
+        count -= piece;
+        step_ += static_cast<uint32_t>(piece);
+        if (step_ == width_) {
+          step_ = 0;
+          at_ += pitch_;
+        }
       }
-      count -= piece;
-      y_ += piece;
-      at_ += piece * pitch_;
-      if (y_ == height_) {
-        y_ = 0;
+      return left_ != 0;
+    }
+  }
+
+ private:
+  void Advance() {
+    if constexpr (kColumns) {
+      if (++step_ == height_) {
+        step_ = 0;
         at_ = origin_ + ++column_;
+      } else {
+        at_ += pitch_;
+      }
+    } else {
+      if (++step_ == width_) {
+        step_ = 0;
+        at_ += pitch_;
       }
     }
   }
-  void Flush() {}
 
- private:
   uint8_t* base_;
   size_t origin_;
-  size_t at_;
-  size_t height_;
+  size_t at_;        // rows: the current row; columns: the current pixel
+  uint32_t width_;
+  uint32_t height_;
   size_t pitch_;
   size_t left_;
   uint8_t transparent_;
-  size_t y_ = 0;
-  size_t column_ = 0;
+  uint32_t step_ = 0;    // rows: x within the row (added to at_); columns: y within the column
+  uint32_t column_ = 0;
 };
 
 DecodeResult DecodeRaw(common::ByteReader& in, const PixelArea& area) {
@@ -326,9 +339,11 @@ inline uint8_t SelectColour(bool take_a, uint8_t a, bool take_b, uint8_t b, uint
   return static_cast<uint8_t>((a & mask_a) | (b & mask_b) | (otherwise & ~(mask_a | mask_b)));
 }
 
-template <class Sink>
-DecodeResult DecodeMethodA(std::span<const uint8_t> data, Sink&& out, uint32_t bits) {
+template <bool kColumns, bool kTransparent>
+DecodeResult DecodeMethodA(std::span<const uint8_t> data, const PixelArea& area, uint32_t bits,
+                           uint8_t transparent_colour) {
   BitReader in(data.data() + 1, data.data() + data.size());
+  PixelWriter<kColumns, kTransparent> out(area, transparent_colour);
   const uint32_t mask = (1u << bits) - 1;
   uint8_t colour = data[0];
   uint8_t delta = 1;  // kept modulo 256: -1 is 255
@@ -348,7 +363,6 @@ DecodeResult DecodeMethodA(std::span<const uint8_t> data, Sink&& out, uint32_t b
     delta = SelectColour(is_literal, 1, false, 0, flipped);
     in.Consume(length[kind]);
   }
-  out.Flush();
   return in.WithinData() ? DecodeResult::Ok : DecodeResult::DataEnds;
 }
 
@@ -358,7 +372,7 @@ template <bool kMethodB, bool kTransparent>
 DecodeResult DecodeMethodBC(std::span<const uint8_t> data, const PixelArea& area, uint32_t bits,
                             uint8_t transparent_colour) {
   BitReader in(data.data() + 1, data.data() + data.size());
-  RowSink<kTransparent> out(area, transparent_colour);
+  PixelWriter<false, kTransparent> out(area, transparent_colour);
   const uint32_t mask = (1u << bits) - 1;
   uint8_t colour = data[0];
   const auto literal_length = static_cast<uint8_t>(2 + bits);
@@ -376,8 +390,7 @@ DecodeResult DecodeMethodBC(std::span<const uint8_t> data, const PixelArea& area
         // A run writes its pixels itself; the next code follows at once.
         const uint32_t n = (code >> 5) & 0xFF;
         in.Consume(13);
-        out.Fill(colour, std::min<size_t>(std::max<uint32_t>(n, 1), out.left()));
-        more = out.left() != 0;
+        more = out.Fill(colour, std::max<uint32_t>(n, 1));
         continue;
       }
     }
@@ -387,7 +400,6 @@ DecodeResult DecodeMethodBC(std::span<const uint8_t> data, const PixelArea& area
     in.Consume(length[kind]);
     more = out.Put(colour);
   }
-  out.Flush();
   return in.WithinData() ? DecodeResult::Ok : DecodeResult::DataEnds;
 }
 
@@ -398,11 +410,11 @@ DecodeResult DecodeBits(std::span<const uint8_t> data, const PixelArea& area, co
   switch (codec.method) {
     case StripMethod::BitA:
       if (codec.columns) {
-        return codec.transparent ? DecodeMethodA(data, ColumnSink<true>(area, transparent_colour), bits)
-                                 : DecodeMethodA(data, ColumnSink<false>(area, transparent_colour), bits);
+        return codec.transparent ? DecodeMethodA<true, true>(data, area, bits, transparent_colour)
+                                 : DecodeMethodA<true, false>(data, area, bits, transparent_colour);
       }
-      return codec.transparent ? DecodeMethodA(data, RowSink<true>(area, transparent_colour), bits)
-                               : DecodeMethodA(data, RowSink<false>(area, transparent_colour), bits);
+      return codec.transparent ? DecodeMethodA<false, true>(data, area, bits, transparent_colour)
+                               : DecodeMethodA<false, false>(data, area, bits, transparent_colour);
     case StripMethod::BitB:
       return codec.transparent ? DecodeMethodBC<true, true>(data, area, bits, transparent_colour)
                                : DecodeMethodBC<true, false>(data, area, bits, transparent_colour);
