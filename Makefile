@@ -2,9 +2,10 @@
 # Both install what is missing first. The real build is CMake (CMakePresets.json).
 
 FUZZ_SECONDS ?= 15
+FUZZ_LONG_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps release asan fuzz-build demo check test-release test-asan fuzz package package-test package-check bench soak clean
+.PHONY: all deps release asan fuzz-build demo check test-release test-asan fuzz package package-test package-check bench soak fuzz-long clean
 
 all: release
 
@@ -35,6 +36,11 @@ test-asan: asan
 
 fuzz: fuzz-build
 	./scripts/run-fuzzers build/fuzz/bin $(FUZZ_SECONDS)
+
+# Each target for FUZZ_LONG_SECONDS (10 minutes unless given; FUZZ_TARGETS picks targets), with
+# corpora that grow in build/fuzz-corpus/ from one run to the next.
+fuzz-long: fuzz-build
+	./scripts/run-fuzzers build/fuzz/bin $(FUZZ_LONG_SECONDS) build/fuzz-corpus
 
 check: deps
 	$(MAKE) test-release

@@ -4,17 +4,14 @@
 //
 // Input: a 16-bit little-endian length n, then n bytes of the room's payload, then the room
 // image's payload.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <span>
 
-#include "fuzz/store_fuzz_support.h"
+#include "fuzz/engine_fixture.h"
 #include "zorbo/display/room_loader.h"
 #include "zorbo/shell/errors.h"
 #include "zorbo/shell/problems.h"
@@ -22,16 +19,10 @@
 
 namespace {
 
-constexpr uint32_t kHeapBytes = 128 * 1024;
-
-const std::filesystem::path& Root() {
-  static const std::filesystem::path root = [] {
-    char name[] = "/tmp/room_loader_fuzz.XXXXXX";
-    const std::filesystem::path made = mkdtemp(name);
-    std::filesystem::create_directories(made / "drive_c" / "GAME");
-    return made;
-  }();
-  return root;
+fuzz::EngineFixture& Fixture() {
+  static fuzz::EngineFixture fixture(
+      {.name = "room_loader_fuzz", .maxima = fuzz::Maxima{4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}});
+  return fixture;
 }
 
 // A glob of the type for room 1 holding the block: the ID, then the length that the block walk
@@ -52,19 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> room(data + 2, room_size);
   const std::span<const uint8_t> image(data + 2 + room_size, size - 2 - room_size);
 
-  // The platform keeps no state that room set-up touches, so one serves every run.
-  static zorbo::HeadlessPlatform platform({.quiet = true});
-  auto engine = store_fuzz::MakeEngine(platform, Root());
-  std::array<uint16_t, common::kMaximaCount> maxima{};
-  maxima.fill(4);
-  zorbo::CreateResourceTables(engine->store, maxima);
-  if (!zorbo::InitHeap(*engine, kHeapBytes)) return 0;
+  zorbo::Engine& engine = Fixture().Reset();
   try {
-    PutGlob(*engine, zorbo::kTypeRoomImage, "RMIM", image);
-    PutGlob(*engine, zorbo::kTypeRoom, "RMDA", room);
-    engine->room.number = 1;
-    zorbo::RoomSetup(*engine);
-    zorbo::CurrentRoomImage(*engine);
+    PutGlob(engine, zorbo::kTypeRoomImage, "RMIM", image);
+    PutGlob(engine, zorbo::kTypeRoom, "RMDA", room);
+    engine.room.number = 1;
+    zorbo::RoomSetup(engine);
+    zorbo::CurrentRoomImage(engine);
   } catch (const zorbo::FatalError&) {
   } catch (const zorbo::BailOut&) {
   }

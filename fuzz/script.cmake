@@ -1,2 +1,2 @@
 # The interpreter: arbitrary byte code under an instruction budget.
-qm_fuzz(script script_fuzz.cpp DEPS zorbo_script zorbo_store zorbo_platform_headless)
+qm_fuzz(script script_fuzz.cpp DEPS zorbo_script fuzz_engine_fixture)

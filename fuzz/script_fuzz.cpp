@@ -1,14 +1,11 @@
 // Fuzzes the interpreter: the input is the byte code of global script 1, run at the boot and for
 // a few frames under an instruction budget. Every outcome must be a result or a fatal error.
-#include <unistd.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 
-#include "fuzz/store_fuzz_support.h"
+#include "fuzz/engine_fixture.h"
 #include "zorbo/script/interpreter.h"
 #include "zorbo/script/scheduler.h"
 #include "zorbo/shell/errors.h"
@@ -20,23 +17,16 @@ namespace {
 constexpr uint64_t kInstructionBudget = 20000;
 constexpr int kFrames = 3;
 
-const std::filesystem::path& Root() {
-  static const std::filesystem::path root = [] {
-    char name[] = "/tmp/script_fuzz.XXXXXX";
-    const std::filesystem::path made = mkdtemp(name);
-    std::filesystem::create_directories(made / "drive_c" / "GAME");
-    return made;
-  }();
-  return root;
+// Variables, bit variables and arrays as a small game has them; scripts 1 to 9.
+fuzz::EngineFixture& Fixture() {
+  static fuzz::EngineFixture fixture({.name = "script_fuzz",
+                                      .maxima = fuzz::Maxima{100, 0, 64, 10, 8, 0, 10, 2, 10, 2, 10, 2, 2, 2, 2, 2}});
+  return fixture;
 }
 
-// Variables, bit variables and arrays as a small game has them; scripts 1 to 9.
-void SetUpTables(zorbo::Engine& engine) {
-  std::array<uint16_t, common::kMaximaCount> maxima = {100, 0, 64, 10, 8, 0, 10, 2, 10, 2, 10, 2, 2, 2, 2, 2};
-  zorbo::CreateResourceTables(engine.store, maxima);
+void SetUpScripts(zorbo::Engine& engine) {
   engine.script.TarskVariables.assign(100, 0);
   engine.script.BitVariables.assign(8, 0);
-  zorbo::InitHeap(engine, 128 * 1024);
   zorbo::ResetScriptEngine(engine);
   zorbo::SeedRandom(engine.script, 1);
   engine.script.instruction_limit = kInstructionBudget;
@@ -46,13 +36,12 @@ void SetUpTables(zorbo::Engine& engine) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  zorbo::HeadlessPlatform platform({.quiet = true});
-  auto engine = store_fuzz::MakeEngine(platform, Root());
+  zorbo::Engine& engine = Fixture().Reset();
   try {
-    SetUpTables(*engine);
+    SetUpScripts(engine);
     // Script 1 is the input; script 2 the same code, so that starts of other scripts find code.
     for (int32_t number = 1; number <= 2; ++number) {
-      uint8_t* glob = zorbo::AllocateGlob(*engine, zorbo::kTypeScript, number, static_cast<int64_t>(size) + 8);
+      uint8_t* glob = zorbo::AllocateGlob(engine, zorbo::kTypeScript, number, static_cast<int64_t>(size) + 8);
       std::memcpy(glob, "SCRP", 4);
       const auto length = static_cast<uint32_t>(size + 8);
       const uint8_t header[4] = {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
@@ -62,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::array<int32_t, zorbo::kArgumentCount> arguments{};
     arguments[0] = 7;
-    zorbo::StartScript(*engine, 1, false, false, arguments);
+    zorbo::StartScript(engine, 1, false, false, arguments);
     for (int frame = 0; frame < kFrames; ++frame) {
-      zorbo::CountDownDelays(*engine, 5);
-      zorbo::RunFrameScripts(*engine);
+      zorbo::CountDownDelays(engine, 5);
+      zorbo::RunFrameScripts(engine);
     }
   } catch (const zorbo::FatalError&) {
   } catch (const zorbo::BailOut&) {

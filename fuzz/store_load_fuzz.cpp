@@ -1,18 +1,17 @@
 // Fuzzes glob loading: a fixed index points into a data file made of the input; globs are loaded
 // synchronously, read ahead in small steps and finished early.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <string>
+#include <functional>
+#include <span>
 
-#include "fuzz/store_fuzz_support.h"
+#include "fuzz/engine_fixture.h"
 #include "tools/index_writer.h"
 #include "zorbo/shell/errors.h"
 #include "zorbo/shell/problems.h"
 #include "zorbo/store/loader.h"
 #include "zorbo/store/resource_table.h"
+#include "zorbo/store/store.h"
 
 namespace {
 
@@ -39,17 +38,15 @@ rktool::Bytes FixedIndex() {
   return rktool::WriteIndex(contents);
 }
 
-const std::filesystem::path& Root() {
-  static const std::filesystem::path root = [] {
-    char name[] = "/tmp/store_load_fuzz.XXXXXX";
-    const std::filesystem::path made = mkdtemp(name);
-    std::filesystem::create_directories(made / "drive_c" / "GAME");
-    const rktool::Bytes index = FixedIndex();
-    std::ofstream(made / "drive_c" / "GAME" / "FUZZ.RK0", std::ios::binary)
-        .write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size()));
-    return made;
-  }();
-  return root;
+// The index is read once; every input starts from its tables.
+fuzz::EngineFixture& Fixture() {
+  static fuzz::EngineFixture fixture({.name = "store_load_fuzz",
+                                      .game_files = {{".RK0", FixedIndex()}},
+                                      .prepare = [](zorbo::Engine& engine) {
+                                        zorbo::ReadIndexFile(engine);
+                                        zorbo::StoreRestartRead(engine);
+                                      }});
+  return fixture;
 }
 
 void Try(const std::function<void()>& action) {
@@ -63,23 +60,15 @@ void Try(const std::function<void()>& action) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::filesystem::path& root = Root();
-  std::ofstream(root / "drive_c" / "GAME" / "FUZZ.RK1", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  zorbo::HeadlessPlatform platform({.quiet = true});
-  auto engine = store_fuzz::MakeEngine(platform, root);
-  engine->store.loader.rate_bytes_per_ms = 3;
-  Try([&] {
-    zorbo::ReadIndexFile(*engine);
-    zorbo::InitHeap(*engine, 64 * 1024);
-    zorbo::StoreRestartRead(*engine);
-  });
-  if (engine->store.heap.base == nullptr) return 0;
+  fuzz::EngineFixture& fixture = Fixture();
+  zorbo::Engine& engine = fixture.Reset();
+  fixture.WriteGameFile(".RK1", std::span<const uint8_t>(data, size));
+  engine.store.loader.rate_bytes_per_ms = 3;
   const int32_t kinds[][2] = {{zorbo::kTypeScript, 2}, {zorbo::kTypeScript, 3}, {zorbo::kTypeSound, 1}, {zorbo::kTypeCostume, 1}};
-  for (const auto& kind : kinds) Try([&] { zorbo::QL_QueueGlobForLoad(*engine, kind[0], kind[1], kind[1]); });
-  for (int step = 0; step < 8; ++step) Try([&] { zorbo::QL_ReadAheadStep(*engine, 2); });
-  for (const auto& kind : kinds) Try([&] { zorbo::GetGlobAddr(*engine, kind[0], kind[1]); });
-  Try([&] { zorbo::GetGlobAddr(*engine, zorbo::kTypeScript, 1); });
-  Try([&] { zorbo::GetGlobAddr(*engine, zorbo::kTypeRoom, 1); });
+  for (const auto& kind : kinds) Try([&] { zorbo::QL_QueueGlobForLoad(engine, kind[0], kind[1], kind[1]); });
+  for (int step = 0; step < 8; ++step) Try([&] { zorbo::QL_ReadAheadStep(engine, 2); });
+  for (const auto& kind : kinds) Try([&] { zorbo::GetGlobAddr(engine, kind[0], kind[1]); });
+  Try([&] { zorbo::GetGlobAddr(engine, zorbo::kTypeScript, 1); });
+  Try([&] { zorbo::GetGlobAddr(engine, zorbo::kTypeRoom, 1); });
   return 0;
 }

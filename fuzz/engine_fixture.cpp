@@ -1,0 +1,196 @@
+// The fuzz targets' shared engine: made once, reset before every input.
+#include "fuzz/engine_fixture.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "zorbo/store/file_services.h"
+#include "zorbo/store/loader.h"
+#include "zorbo/store/memory_services.h"
+#include "zorbo/store/resource_table.h"
+#include "zorbo/store/store.h"
+
+namespace fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// In memory where the system offers it: a data file rewritten for every input then costs no disk
+// writes.
+std::filesystem::path MakeScratchFolder(const char* name) {
+  std::error_code error;
+  const fs::path parent = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string pattern = (parent / name).string() + ".XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  const fs::path root = pattern;
+  fs::create_directories(root / "drive_c" / "GAME");
+  return root;
+}
+
+zorbo::HeadlessOptions QuietOptions() {
+  zorbo::HeadlessOptions options;
+  options.quiet = true;  // dialogs print nothing and take their defaults
+  return options;
+}
+
+// A state as newly made, in place: the engine's references to it stay valid.
+template <typename State, typename... Arguments>
+void Renew(State& state, Arguments&&... arguments) {
+  std::destroy_at(&state);
+  std::construct_at(&state, std::forward<Arguments>(arguments)...);
+}
+
+void WriteFile(const fs::path& path, std::span<const uint8_t> bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+EngineFixture::EngineFixture(const EngineFixtureOptions& options)
+    : options_(options), root_(MakeScratchFolder(options.name)), platform_(QuietOptions()) {
+  SetUpEngine();
+  NoteMachineFolder();
+}
+
+EngineFixture::~EngineFixture() {
+  engine_.reset();
+  std::error_code error;
+  fs::remove_all(root_, error);
+}
+
+void EngineFixture::SetUpEngine() {
+  zorbo::EngineConfig config;
+  config.headless = true;
+  engine_ = std::make_unique<zorbo::Engine>(platform_, config, common::WinRoot::AtFolder(root_));
+  zorbo::Engine& engine = *engine_;
+  engine.settings.ProjectName = "FUZZ";
+  engine.settings.ProjectPrefix = "C:\\GAME\\FUZZ";
+  for (size_t i = 0; i < engine.settings.data_files.size(); ++i) {
+    engine.settings.data_files[i] = engine.settings.ProjectPrefix + zorbo::kDataFileExtensions[i];
+  }
+  zorbo::StoreInitMemory(engine);
+  zorbo::StoreInitResourceTables(engine);
+  zorbo::StoreInitFiles(engine);
+  if (options_.maxima) zorbo::CreateResourceTables(engine.store, *options_.maxima);
+  if (!zorbo::InitHeap(engine, options_.heap_bytes)) std::abort();
+  for (const auto& [extension, bytes] : options_.game_files) WriteGameFile(extension, bytes);
+  if (options_.prepare) options_.prepare(engine);
+  zorbo::StoreState& store = engine.store;
+  const auto allocations = std::count_if(store.memory.records.begin(), store.memory.records.end(),
+                                         [](const zorbo::AllocationRecord& record) { return record.in_use; });
+  const bool redirects = std::any_of(store.redirects.begin(), store.redirects.end(),
+                                     [](const zorbo::RedirectEntry& entry) { return entry.in_use; });
+  if (allocations != 1 || redirects) {
+    std::fprintf(stderr, "engine fixture: the set-up may leave nothing but globs\n");
+    std::abort();
+  }
+  zorbo::StoreCloseFiles(engine);
+  set_up_index_ = store.index;
+  set_up_tables_ = store.types;
+  set_up_blocks_ = store.heap.blocks;
+  set_up_heap_.assign(store.heap.base, store.heap.base + store.heap.size);
+  set_up_free_ = store.heap.total_free;
+  set_up_glob_checks_ = store.memory.glob_checks;
+}
+
+zorbo::Engine& EngineFixture::Reset() {
+  zorbo::Engine& engine = *engine_;
+  EmptyStore();
+  // Every state but the settings (made by the fixture, read-only to the targets) and the store
+  // (emptied above, keeping its heap). A subsystem state added to the engine belongs here too.
+  Renew(engine.errors);
+  Renew(engine.input);
+  Renew(engine.shell);
+  Renew(engine.cursors);
+  Renew(engine.script);
+  Renew(engine.video);
+  Renew(engine.palette);
+  Renew(engine.screens);
+  Renew(engine.room);
+  Renew(engine.camera);
+  Renew(platform_, QuietOptions());
+  RestoreMachineFolder();
+  return engine;
+}
+
+// The store as the set-up left it. Copies into tables of the same sizes reuse their memory.
+void EngineFixture::EmptyStore() {
+  zorbo::Engine& engine = *engine_;
+  zorbo::StoreState& store = engine.store;
+  zorbo::StoreCloseFiles(engine);
+  zorbo::ClearRedirectTable(engine);
+  for (zorbo::AllocationRecord& record : store.memory.records) {
+    if (record.in_use && record.user != store.heap.base) zorbo::PM_free(engine, record.user);
+  }
+  store.memory.glob_checks = set_up_glob_checks_;
+  store.stream = zorbo::StreamState{};
+  store.finders = {};
+  store.index = set_up_index_;
+  store.loader = zorbo::LoaderState{};
+  store.hooks = zorbo::StoreHooks{};
+  store.guard = false;
+  store.validate_heap = -1;
+  store.types = set_up_tables_;
+  std::memcpy(store.heap.base, set_up_heap_.data(), set_up_heap_.size());
+  store.heap.blocks = set_up_blocks_;
+  store.heap.total_free = set_up_free_;
+  // The blocks' owners are the cells of the tables now in the store.
+  for (zorbo::HeapBlock& block : store.heap.blocks) {
+    if (!block.used) continue;
+    block.owner = &store.types[block.tag >> 16].AddrTable[block.tag & 0xFFFF];
+  }
+}
+
+void EngineFixture::NoteMachineFolder() {
+  machine_files_.clear();
+  std::error_code error;
+  machine_files_[root_] = fs::last_write_time(root_, error);
+  for (fs::recursive_directory_iterator it(root_, error), end; it != end; it.increment(error)) {
+    machine_files_[it->path()] = fs::last_write_time(it->path(), error);
+  }
+}
+
+// Inputs that write files (scripts can) change the time of a folder or file of the set-up, which
+// is much cheaper to look at than the whole folder; only then is the folder walked and mended.
+void EngineFixture::RestoreMachineFolder() {
+  std::error_code error;
+  bool changed = false;
+  for (const auto& [path, time] : machine_files_) {
+    changed = changed || fs::last_write_time(path, error) != time || error;
+  }
+  if (!changed) return;
+  std::vector<fs::path> made;
+  for (fs::recursive_directory_iterator it(root_, error), end; it != end; it.increment(error)) {
+    if (machine_files_.contains(it->path())) continue;
+    made.push_back(it->path());
+    it.disable_recursion_pending();
+  }
+  for (const fs::path& path : made) fs::remove_all(path, error);
+  fs::create_directories(root_ / "drive_c" / "GAME", error);
+  for (const auto& [extension, bytes] : options_.game_files) WriteGameFile(extension, bytes);
+  NoteMachineFolder();
+}
+
+std::filesystem::path EngineFixture::GameFile(std::string_view extension) const {
+  return root_ / "drive_c" / "GAME" / ("FUZZ" + std::string(extension));
+}
+
+void EngineFixture::WriteGameFile(std::string_view extension, std::span<const uint8_t> bytes) {
+  const fs::path file = GameFile(extension);
+  WriteFile(file, bytes);
+  std::error_code error;
+  machine_files_[file] = fs::last_write_time(file, error);
+  machine_files_[file.parent_path()] = fs::last_write_time(file.parent_path(), error);
+}
+
+}  // namespace fuzz
