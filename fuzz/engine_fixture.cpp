@@ -118,6 +118,7 @@ zorbo::Engine& EngineFixture::Reset() {
   Renew(engine.screens);
   Renew(engine.room);
   Renew(engine.camera);
+  Renew(engine.objects);
   Renew(platform_, QuietOptions());
   RestoreMachineFolder();
   return engine;

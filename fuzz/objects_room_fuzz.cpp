@@ -6,16 +6,13 @@
 //
 // Input: the room's object count, the state given to every object, then the room's payload (the
 // children of its RMDA block).
-#include <unistd.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <span>
 
-#include "fuzz/store_fuzz_support.h"
+#include "fuzz/engine_fixture.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/objects/inventory.h"
 #include "zorbo/objects/object_images.h"
@@ -27,18 +24,28 @@
 
 namespace {
 
-constexpr uint32_t kHeapBytes = 64 * 1024;
 constexpr uint16_t kObjects = 64;
 constexpr int32_t kViewRows = 64;
 
-const std::filesystem::path& Root() {
-  static const std::filesystem::path root = [] {
-    char name[] = "/tmp/objects_room_fuzz.XXXXXX";
-    const std::filesystem::path made = mkdtemp(name);
-    std::filesystem::create_directories(made / "drive_c" / "GAME");
-    return made;
-  }();
-  return root;
+fuzz::Maxima ObjectMaxima() {
+  fuzz::Maxima maxima{};
+  maxima.fill(4);
+  maxima[zorbo::kMaxRoomObjects] = 16;
+  maxima[zorbo::kMaxObjects] = kObjects;
+  return maxima;
+}
+
+fuzz::EngineFixture& Fixture() {
+  static fuzz::EngineFixture fixture({.name = "objects_room_fuzz",
+                                      .maxima = ObjectMaxima(),
+                                      .prepare = [](zorbo::Engine& engine) {
+                                        zorbo::IndexState& index = engine.store.index;
+                                        index.maxima = ObjectMaxima();
+                                        index.MasterObjectOwnerList.assign(kObjects, zorbo::kOwnerInRoom);
+                                        index.MasterObjectRoomList.assign(kObjects, 1);
+                                        index.MasterObjectClassList.assign(kObjects, 0);
+                                      }});
+  return fixture;
 }
 
 void PutRoom(zorbo::Engine& engine, std::span<const uint8_t> payload) {
@@ -87,27 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t state = data[1] % 16;
   const std::span<const uint8_t> room(data + 2, size - 2);
 
-  static zorbo::HeadlessPlatform platform({.quiet = true});
-  auto engine = store_fuzz::MakeEngine(platform, Root());
-  zorbo::IndexState& index = engine->store.index;
-  index.maxima.fill(4);
-  index.maxima[zorbo::kMaxRoomObjects] = 16;
-  index.maxima[zorbo::kMaxObjects] = kObjects;
-  zorbo::CreateResourceTables(engine->store, index.maxima);
-  index.MasterObjectStateList.assign(kObjects, state);
-  index.MasterObjectOwnerList.assign(kObjects, zorbo::kOwnerInRoom);
-  index.MasterObjectRoomList.assign(kObjects, 1);
-  index.MasterObjectClassList.assign(kObjects, 0);
-  if (!zorbo::InitHeap(*engine, kHeapBytes)) return 0;
-  zorbo::ResetObjects(*engine);
-  MakeRoomView(engine->screens);
-  engine->script.TarskVariables[zorbo::kHighestActorNumber] = -1;
+  zorbo::Engine& engine = Fixture().Reset();
+  engine.store.index.MasterObjectStateList.assign(kObjects, state);
+  zorbo::ResetObjects(engine);
+  MakeRoomView(engine.screens);
+  engine.script.TarskVariables[zorbo::kHighestActorNumber] = -1;
   try {
-    PutRoom(*engine, room);
-    engine->room.number = 1;
-    engine->room.object_count = count;
-    zorbo::FillRoomObjects(*engine);
-    UseTheEntries(*engine);
+    PutRoom(engine, room);
+    engine.room.number = 1;
+    engine.room.object_count = count;
+    zorbo::FillRoomObjects(engine);
+    UseTheEntries(engine);
   } catch (const zorbo::FatalError&) {
   } catch (const zorbo::BailOut&) {
   }
