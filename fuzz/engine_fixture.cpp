@@ -42,11 +42,10 @@ zorbo::HeadlessOptions QuietOptions() {
   return options;
 }
 
-// A state as newly made, in place: the engine's references to it stay valid.
-template <typename State, typename... Arguments>
-void Renew(State& state, Arguments&&... arguments) {
-  std::destroy_at(&state);
-  std::construct_at(&state, std::forward<Arguments>(arguments)...);
+// The platform as newly made, in place: the engine's reference to it stays valid.
+void Renew(zorbo::HeadlessPlatform& platform) {
+  std::destroy_at(&platform);
+  std::construct_at(&platform, QuietOptions());
 }
 
 void WriteFile(const fs::path& path, std::span<const uint8_t> bytes) {
@@ -55,6 +54,25 @@ void WriteFile(const fs::path& path, std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
+
+// Copies of the states as the set-up left them. Copied back into states of the same sizes, they
+// reuse the memory those states already hold.
+struct EngineFixture::SetUpStates {
+#define FUZZ_STATE_COPY(name) decltype(zorbo::Engine::name) name;
+  FUZZ_ENGINE_STATES(FUZZ_STATE_COPY)
+#undef FUZZ_STATE_COPY
+};
+
+struct EngineFixture::SetUpStore {
+  zorbo::IndexState index;
+  std::array<zorbo::ResourceTable, zorbo::kResourceTypeCount> tables;
+  std::vector<zorbo::HeapBlock> blocks;
+  std::vector<uint8_t> heap;
+  uint32_t heap_free = 0;
+  zorbo::LoaderState loader;
+  zorbo::StoreHooks hooks;
+  bool glob_checks = false;
+};
 
 EngineFixture::EngineFixture(const EngineFixtureOptions& options)
     : options_(options), root_(MakeScratchFolder(options.name)), platform_(QuietOptions()) {
@@ -85,70 +103,68 @@ void EngineFixture::SetUpEngine() {
   if (!zorbo::InitHeap(engine, options_.heap_bytes)) std::abort();
   for (const auto& [extension, bytes] : options_.game_files) WriteGameFile(extension, bytes);
   if (options_.prepare) options_.prepare(engine);
+
   zorbo::StoreState& store = engine.store;
   const auto allocations = std::count_if(store.memory.records.begin(), store.memory.records.end(),
                                          [](const zorbo::AllocationRecord& record) { return record.in_use; });
   const bool redirects = std::any_of(store.redirects.begin(), store.redirects.end(),
                                      [](const zorbo::RedirectEntry& entry) { return entry.in_use; });
   if (allocations != 1 || redirects) {
-    std::fprintf(stderr, "engine fixture: the set-up may leave nothing but globs\n");
+    std::fprintf(stderr, "engine fixture: the set-up may leave nothing but globs in the store\n");
     std::abort();
   }
   zorbo::StoreCloseFiles(engine);
-  set_up_index_ = store.index;
-  set_up_tables_ = store.types;
-  set_up_blocks_ = store.heap.blocks;
-  set_up_heap_.assign(store.heap.base, store.heap.base + store.heap.size);
-  set_up_free_ = store.heap.total_free;
-  set_up_glob_checks_ = store.memory.glob_checks;
+  set_up_states_ = std::make_unique<SetUpStates>();
+#define FUZZ_STATE_SAVE(name) set_up_states_->name = engine.name;
+  FUZZ_ENGINE_STATES(FUZZ_STATE_SAVE)
+#undef FUZZ_STATE_SAVE
+  set_up_store_ = std::make_unique<SetUpStore>();
+  SetUpStore& saved = *set_up_store_;
+  saved.index = store.index;
+  saved.tables = store.types;
+  saved.blocks = store.heap.blocks;
+  saved.heap.assign(store.heap.base, store.heap.base + store.heap.size);
+  saved.heap_free = store.heap.total_free;
+  saved.loader = store.loader;
+  saved.hooks = store.hooks;
+  saved.glob_checks = store.memory.glob_checks;
 }
 
 zorbo::Engine& EngineFixture::Reset() {
   zorbo::Engine& engine = *engine_;
-  EmptyStore();
-  // Every state but the settings (made by the fixture, read-only to the targets) and the store
-  // (emptied above, keeping its heap). A subsystem state added to the engine belongs here too.
-  Renew(engine.errors);
-  Renew(engine.input);
-  Renew(engine.shell);
-  Renew(engine.cursors);
-  Renew(engine.script);
-  Renew(engine.video);
-  Renew(engine.palette);
-  Renew(engine.screens);
-  Renew(engine.room);
-  Renew(engine.camera);
-  Renew(engine.objects);
-  Renew(platform_, QuietOptions());
+  RestoreStore();
+#define FUZZ_STATE_RESTORE(name) engine.name = set_up_states_->name;
+  FUZZ_ENGINE_STATES(FUZZ_STATE_RESTORE)
+#undef FUZZ_STATE_RESTORE
+  Renew(platform_);
   RestoreMachineFolder();
   return engine;
 }
 
-// The store as the set-up left it. Copies into tables of the same sizes reuse their memory.
-void EngineFixture::EmptyStore() {
+void EngineFixture::RestoreStore() {
   zorbo::Engine& engine = *engine_;
   zorbo::StoreState& store = engine.store;
+  const SetUpStore& saved = *set_up_store_;
   zorbo::StoreCloseFiles(engine);
   zorbo::ClearRedirectTable(engine);
   for (zorbo::AllocationRecord& record : store.memory.records) {
     if (record.in_use && record.user != store.heap.base) zorbo::PM_free(engine, record.user);
   }
-  store.memory.glob_checks = set_up_glob_checks_;
+  store.memory.glob_checks = saved.glob_checks;
   store.stream = zorbo::StreamState{};
   store.finders = {};
-  store.index = set_up_index_;
-  store.loader = zorbo::LoaderState{};
-  store.hooks = zorbo::StoreHooks{};
+  store.index = saved.index;
+  store.loader = saved.loader;
+  store.hooks = saved.hooks;
   store.guard = false;
   store.validate_heap = -1;
-  store.types = set_up_tables_;
-  std::memcpy(store.heap.base, set_up_heap_.data(), set_up_heap_.size());
-  store.heap.blocks = set_up_blocks_;
-  store.heap.total_free = set_up_free_;
+  store.types = saved.tables;
+  std::memcpy(store.heap.base, saved.heap.data(), saved.heap.size());
+  store.heap.blocks = saved.blocks;
+  store.heap.total_free = saved.heap_free;
   // The blocks' owners are the cells of the tables now in the store.
   for (zorbo::HeapBlock& block : store.heap.blocks) {
-    if (!block.used) continue;
-    block.owner = &store.types[block.tag >> 16].AddrTable[block.tag & 0xFFFF];
+    if (block.used) block.owner = &store.types[block.tag >> 16].AddrTable[block.tag & 0xFFFF];
   }
 }
 

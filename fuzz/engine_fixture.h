@@ -1,11 +1,15 @@
 // One engine for the whole process, shared by the fuzz targets that need one: a quiet headless
 // platform, a scratch machine folder whose game is C:\GAME\FUZZ (.RK0, .RK1, ...), the store's
-// services and a small resource heap, all made once. Reset() before each input brings the engine
-// back to that state, so that an input costs only the work of the reader under test (a fresh
-// engine and platform per input spent most of the time clearing their 600 KB of pictures) and no
-// input sees what an earlier one left behind.
+// services and a small resource heap, made once with whatever further set-up the target asks for.
+// Reset() before each input brings the engine back to the state the set-up left, so that an
+// input costs only the work of the reader under test (a fresh engine and platform per input spent
+// most of the time clearing their 600 KB of pictures) and no input sees what an earlier one left.
 //
-//   zorbo::Engine& engine = Fixture().Reset();   // with a function-local static fixture
+//   fuzz::EngineFixture& Fixture() {
+//     static fuzz::EngineFixture fixture({.name = "my_fuzz", .maxima = ...});
+//     return fixture;
+//   }
+//   ... zorbo::Engine& engine = Fixture().Reset();
 #pragma once
 
 #include <array>
@@ -24,6 +28,24 @@
 #include "zorbo/engine.h"
 #include "zorbo/platform/headless/headless_platform.h"
 
+// Every state of the engine but the settings (made by the fixture and left alone) and the store
+// (which keeps its heap and is restored on its own). A state added to the engine belongs here.
+#define FUZZ_ENGINE_STATES(X) \
+  X(errors)                   \
+  X(input)                    \
+  X(shell)                    \
+  X(cursors)                  \
+  X(script)                   \
+  X(video)                    \
+  X(palette)                  \
+  X(screens)                  \
+  X(room)                     \
+  X(camera)                   \
+  X(objects)                  \
+  X(verbs)                    \
+  X(text)                     \
+  X(messages)
+
 namespace fuzz {
 
 using Maxima = std::array<uint16_t, common::kMaximaCount>;
@@ -36,8 +58,8 @@ struct EngineFixtureOptions {
   std::optional<Maxima> maxima;
   // Files of the game folder that every input finds, by extension: ".RK0" is C:\GAME\FUZZ.RK0.
   std::map<std::string, std::vector<uint8_t>> game_files;
-  // Further set-up, such as reading a fixed index file. The globs it leaves are there for every
-  // input; it may leave no other memory, redirect or open file.
+  // Further set-up, such as reading a fixed index file or making screens and globs: every input
+  // starts from what it leaves. It may leave no memory outside the heap, redirect or open file.
   std::function<void(zorbo::Engine&)> prepare;
 };
 
@@ -48,10 +70,10 @@ class EngineFixture {
   EngineFixture(const EngineFixture&) = delete;
   EngineFixture& operator=(const EngineFixture&) = delete;
 
-  // Every subsystem's state as newly made; the store as the set-up left it: files closed,
-  // guarded memory other than the heap's given back, every glob gone from the heap, the index and
-  // resource tables as after the set-up; the platform as new; the machine folder as the set-up
-  // left it (files an input wrote are removed).
+  // The engine as the set-up left it: every state copied back, and the store with its files
+  // closed, guarded memory other than the heap's given back, the heap's globs, the index and the
+  // resource tables as they were; the platform as new; the machine folder as the set-up left it
+  // (files an input wrote are removed).
   zorbo::Engine& Reset();
 
   zorbo::Engine& engine() { return *engine_; }
@@ -62,8 +84,11 @@ class EngineFixture {
   void WriteGameFile(std::string_view extension, std::span<const uint8_t> bytes);
 
  private:
+  struct SetUpStates;
+  struct SetUpStore;
+
   void SetUpEngine();
-  void EmptyStore();
+  void RestoreStore();
   void NoteMachineFolder();
   void RestoreMachineFolder();
 
@@ -71,15 +96,10 @@ class EngineFixture {
   std::filesystem::path root_;
   // Every folder and file of the machine folder as the set-up made it, with its time of change.
   std::map<std::filesystem::path, std::filesystem::file_time_type> machine_files_;
-  // What the set-up left in the store.
-  zorbo::IndexState set_up_index_;
-  std::array<zorbo::ResourceTable, zorbo::kResourceTypeCount> set_up_tables_;
-  std::vector<zorbo::HeapBlock> set_up_blocks_;
-  std::vector<uint8_t> set_up_heap_;
-  uint32_t set_up_free_ = 0;
-  bool set_up_glob_checks_ = false;
   zorbo::HeadlessPlatform platform_;
   std::unique_ptr<zorbo::Engine> engine_;
+  std::unique_ptr<SetUpStates> set_up_states_;
+  std::unique_ptr<SetUpStore> set_up_store_;
 };
 
 }  // namespace fuzz

@@ -27,6 +27,18 @@ namespace {
 constexpr uint16_t kObjects = 64;
 constexpr int32_t kViewRows = 64;
 
+// Only the room view is made: the other screens' large buffers would slow every run down.
+void MakeRoomView(zorbo::ScreenState& state) {
+  zorbo::VirtualScreen& view = state.screens[zorbo::kMainScreen];
+  view.height = kViewRows;
+  view.has_back_buffer = true;
+  view.scrollable = true;
+  view.buffer_size = kViewRows * zorbo::kScreenWidth + zorbo::kScrollMargin;
+  view.front.assign(static_cast<size_t>(view.buffer_size), 0);
+  view.back.assign(static_cast<size_t>(view.buffer_size), 1);
+  zorbo::MakeZPlaneBuffer(state, 1, kViewRows);
+}
+
 fuzz::Maxima ObjectMaxima() {
   fuzz::Maxima maxima{};
   maxima.fill(4);
@@ -44,6 +56,8 @@ fuzz::EngineFixture& Fixture() {
                                         index.MasterObjectOwnerList.assign(kObjects, zorbo::kOwnerInRoom);
                                         index.MasterObjectRoomList.assign(kObjects, 1);
                                         index.MasterObjectClassList.assign(kObjects, 0);
+                                        MakeRoomView(engine.screens);
+                                        engine.script.TarskVariables[zorbo::kHighestActorNumber] = -1;
                                       }});
   return fixture;
 }
@@ -54,18 +68,6 @@ void PutRoom(zorbo::Engine& engine, std::span<const uint8_t> payload) {
   std::memcpy(glob, "RMDA", 4);
   for (int i = 0; i < 4; ++i) glob[4 + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
   if (!payload.empty()) std::memcpy(glob + common::kBlockHeaderSize, payload.data(), payload.size());
-}
-
-// Only the room view is made: the other screens' large buffers would slow every run down.
-void MakeRoomView(zorbo::ScreenState& state) {
-  zorbo::VirtualScreen& view = state.screens[zorbo::kMainScreen];
-  view.height = kViewRows;
-  view.has_back_buffer = true;
-  view.scrollable = true;
-  view.buffer_size = kViewRows * zorbo::kScreenWidth + zorbo::kScrollMargin;
-  view.front.assign(static_cast<size_t>(view.buffer_size), 0);
-  view.back.assign(static_cast<size_t>(view.buffer_size), 1);
-  zorbo::MakeZPlaneBuffer(state, 1, kViewRows);
 }
 
 void UseTheEntries(zorbo::Engine& engine) {
@@ -97,8 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zorbo::Engine& engine = Fixture().Reset();
   engine.store.index.MasterObjectStateList.assign(kObjects, state);
   zorbo::ResetObjects(engine);
-  MakeRoomView(engine.screens);
-  engine.script.TarskVariables[zorbo::kHighestActorNumber] = -1;
   try {
     PutRoom(engine, room);
     engine.room.number = 1;

@@ -18,12 +18,6 @@ constexpr uint64_t kInstructionBudget = 20000;
 constexpr int kFrames = 3;
 
 // Variables, bit variables and arrays as a small game has them; scripts 1 to 9.
-fuzz::EngineFixture& Fixture() {
-  static fuzz::EngineFixture fixture({.name = "script_fuzz",
-                                      .maxima = fuzz::Maxima{100, 0, 64, 10, 8, 0, 10, 2, 10, 2, 10, 2, 2, 2, 2, 2}});
-  return fixture;
-}
-
 void SetUpScripts(zorbo::Engine& engine) {
   engine.script.TarskVariables.assign(100, 0);
   engine.script.BitVariables.assign(8, 0);
@@ -32,13 +26,19 @@ void SetUpScripts(zorbo::Engine& engine) {
   engine.script.instruction_limit = kInstructionBudget;
 }
 
+fuzz::EngineFixture& Fixture() {
+  static fuzz::EngineFixture fixture({.name = "script_fuzz",
+                                      .maxima = fuzz::Maxima{100, 0, 64, 10, 8, 0, 10, 2, 10, 2, 10, 2, 2, 2, 2, 2},
+                                      .prepare = SetUpScripts});
+  return fixture;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   zorbo::Engine& engine = Fixture().Reset();
   try {
-    SetUpScripts(engine);
     // Script 1 is the input; script 2 the same code, so that starts of other scripts find code.
     for (int32_t number = 1; number <= 2; ++number) {
       uint8_t* glob = zorbo::AllocateGlob(engine, zorbo::kTypeScript, number, static_cast<int64_t>(size) + 8);

@@ -3,18 +3,14 @@
 // playing now and then, printed at once, measured and wrapped, in a small charset on a room
 // screen with a text mask. Every outcome must be a result or a fatal error. The engine is made
 // once; each input starts from a printer, pen and text mask as a restart leaves them.
-#include <unistd.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "fuzz/store_fuzz_support.h"
+#include "fuzz/engine_fixture.h"
 #include "tools/charset_writer.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/script/messages.h"
@@ -34,16 +30,6 @@ constexpr int kFrames = 6;
 // print-at draws of more text is only more of the same glyphs.
 constexpr size_t kLongestInput = kSettingsBytes + 520;
 constexpr size_t kPrintedAtOnce = 160;
-
-const std::filesystem::path& Root() {
-  static const std::filesystem::path root = [] {
-    char name[] = "/tmp/text_message_fuzz.XXXXXX";
-    const std::filesystem::path made = mkdtemp(name);
-    std::filesystem::create_directories(made / "drive_c" / "GAME");
-    return made;
-  }();
-  return root;
-}
 
 // Printable codes as small blocks of values 1 and 2, with offsets that reach left and up.
 const rktool::Bytes& Charset() {
@@ -65,11 +51,9 @@ const rktool::Bytes& Charset() {
   return block;
 }
 
+// The room screen, the message stack and the charset, then the text state as a restart leaves it.
 void MakeGame(zorbo::Engine& engine) {
-  std::array<uint16_t, common::kMaximaCount> maxima = {100, 0, 64, 10, 8, 0, 10, 2, 10, 2, 10, 2, 3, 2, 2, 2};
-  zorbo::CreateResourceTables(engine.store, maxima);
   engine.script.TarskVariables.assign(100, 0);
-  zorbo::InitHeap(engine, 64 * 1024);
   zorbo::ResetScriptEngine(engine);
   zorbo::ResetVirtualScreens(engine.screens);
   zorbo::MakeZPlaneBuffer(engine.screens, 0, 480);
@@ -78,29 +62,17 @@ void MakeGame(zorbo::Engine& engine) {
   const rktool::Bytes& charset = Charset();
   uint8_t* glob = zorbo::AllocateGlob(engine, zorbo::kTypeCharset, 1, static_cast<int64_t>(charset.size()));
   std::memcpy(glob, charset.data(), charset.size());
-}
-
-// What a restart leaves of the text state, in the room.
-void Reset(zorbo::Engine& engine) {
-  engine.messages.hooks = {};
   zorbo::ResetMessages(engine);
   zorbo::ResetText(engine);
   zorbo::ClearTextMask(engine.screens);
   zorbo::SelectCharset(engine, 1);
 }
 
-zorbo::Engine& SharedEngine() {
-  static zorbo::HeadlessPlatform platform([] {
-    zorbo::HeadlessOptions options;
-    options.quiet = true;
-    return options;
-  }());
-  static const std::unique_ptr<zorbo::Engine> engine = [] {
-    auto made = store_fuzz::MakeEngine(platform, Root());
-    MakeGame(*made);
-    return made;
-  }();
-  return *engine;
+fuzz::EngineFixture& Fixture() {
+  static fuzz::EngineFixture fixture({.name = "text_message_fuzz",
+                                      .maxima = fuzz::Maxima{100, 0, 64, 10, 8, 0, 10, 2, 10, 2, 10, 2, 3, 2, 2, 2},
+                                      .prepare = MakeGame});
+  return fixture;
 }
 
 void Run(zorbo::Engine& engine, const uint8_t* data, size_t size) {
@@ -139,9 +111,8 @@ void Run(zorbo::Engine& engine, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kSettingsBytes || size > kLongestInput) return 0;
-  zorbo::Engine& engine = SharedEngine();
+  zorbo::Engine& engine = Fixture().Reset();
   try {
-    Reset(engine);
     Run(engine, data, size);
   } catch (const zorbo::FatalError&) {
   } catch (const zorbo::BailOut&) {

@@ -45,8 +45,8 @@ struct Engine {
   EngineConfig config;
   common::WinRoot machine;
 
-  // Each subsystem's state. The fuzz targets' shared engine renews every one before each input:
-  // a state added here is added to its Reset (fuzz/engine_fixture.cpp) too.
+  // Each subsystem's state. The fuzz targets' shared engine restores every one before each input:
+  // a state added here is added to FUZZ_ENGINE_STATES (fuzz/engine_fixture.h) too.
   SettingsState settings;
   ErrorState errors;
   InputState input;
