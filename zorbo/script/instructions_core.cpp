@@ -337,7 +337,10 @@ void RandomRange(Engine& engine) {
     Push(engine, 0);
     return;
   }
-  Push(engine, Wrap(U(min) + U(DrawRandom(engine, int64_t{max} - min + 1))));
+  // Variable 5 keeps the whole result, as the costume command that draws in a range leaves it.
+  const int32_t value = Wrap(U(min) + U(DrawRandom(engine, int64_t{max} - min + 1)));
+  engine.script.TarskVariables[kLastRandom] = value;
+  Push(engine, value);
 }
 
 void ReadClock(Engine& engine) {

@@ -101,7 +101,7 @@ TEST(Instructions, RandomSequenceFromAFixedSeed) {
   // state 1 -> 2745024 (result 41) -> 1210316419 (result 18467)
   EXPECT_EQ(f.G(150), 41 % 1001);
   EXPECT_EQ(f.G(151), 10 + 18467 % 11);
-  EXPECT_EQ(f.G(zorbo::kLastRandom), 18467 % 11);
+  EXPECT_EQ(f.G(zorbo::kLastRandom), 10 + 18467 % 11) << "variable 5 holds random-range's whole result";
 }
 
 TEST(Instructions, BitVariablesAtByteBoundaries) {
