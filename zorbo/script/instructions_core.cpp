@@ -13,6 +13,7 @@
 #include "zorbo/script/interpreter.h"
 #include "zorbo/script/machine.h"
 #include "zorbo/script/scheduler.h"
+#include "zorbo/script/simple_instructions.h"
 #include "zorbo/shell/errors.h"
 #include "zorbo/shell/input.h"
 #include "zorbo/shell/problems.h"
@@ -22,8 +23,27 @@ namespace {
 
 constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 
-int32_t Wrap(uint32_t value) { return static_cast<int32_t>(value); }
-uint32_t U(int32_t value) { return static_cast<uint32_t>(value); }
+using simple::U;
+using simple::Wrap;
+
+// The operand source of the simple instructions run as handlers of the table.
+class EngineOperands {
+ public:
+  explicit EngineOperands(Engine& engine) : engine_(engine) {}
+  uint8_t FetchByte() { return zorbo::FetchByte(engine_); }
+  uint16_t FetchUInt16() { return zorbo::FetchUInt16(engine_); }
+  int16_t FetchInt16() { return zorbo::FetchInt16(engine_); }
+  int32_t FetchInt32() { return zorbo::FetchInt32(engine_); }
+  void Push(int32_t value) { zorbo::Push(engine_, value); }
+  int32_t Pop() { return zorbo::Pop(engine_); }
+  int32_t Peek() { return zorbo::Peek(engine_); }
+  int32_t ReadVariable(uint16_t word) { return zorbo::ReadVariable(engine_, word); }
+  void WriteVariable(uint16_t word, int32_t value) { zorbo::WriteVariable(engine_, word, value); }
+  void JumpBy(int32_t offset) { zorbo::JumpBy(engine_, offset); }
+
+ private:
+  Engine& engine_;
+};
 
 template <typename F>
 void Binary(Engine& engine, F f) {
@@ -97,38 +117,16 @@ bool ListContains(const std::array<int32_t, N>& list, int32_t count, int32_t val
 
 namespace op {
 
-void PushByte(Engine& engine) { Push(engine, FetchByte(engine)); }
-void PushWord(Engine& engine) { Push(engine, FetchInt16(engine)); }
-void PushDword(Engine& engine) { Push(engine, FetchInt32(engine)); }
-void PushVar(Engine& engine) { Push(engine, ReadVariable(engine, FetchUInt16(engine))); }
+// The simple instructions over the engine's own registers.
+#define ZORBO_SIMPLE_HANDLER(name)          \
+  void name(Engine& engine) {               \
+    EngineOperands operands(engine);        \
+    simple::name(operands);                 \
+  }
+ZORBO_SIMPLE_INSTRUCTIONS(ZORBO_SIMPLE_HANDLER)
+#undef ZORBO_SIMPLE_HANDLER
+
 void PushString(Engine& engine) { PushInlineString(engine); }
-
-void WriteVar(Engine& engine) {
-  const uint16_t word = FetchUInt16(engine);
-  WriteVariable(engine, word, Pop(engine));
-}
-
-void IncVar(Engine& engine) {
-  const uint16_t word = FetchUInt16(engine);
-  WriteVariable(engine, word, Wrap(U(ReadVariable(engine, word)) + 1u));
-}
-
-void DecVar(Engine& engine) {
-  const uint16_t word = FetchUInt16(engine);
-  WriteVariable(engine, word, Wrap(U(ReadVariable(engine, word)) - 1u));
-}
-
-void Dup(Engine& engine) { Push(engine, Peek(engine)); }
-void Not(Engine& engine) { Push(engine, zorbo::Pop(engine) == 0 ? 1 : 0); }
-void Eq(Engine& engine) { Binary(engine, [](int32_t a, int32_t b) { return a == b ? 1 : 0; }); }
-void Ne(Engine& engine) { Binary(engine, [](int32_t a, int32_t b) { return a != b ? 1 : 0; }); }
-void Gt(Engine& engine) { Binary(engine, [](int32_t a, int32_t b) { return a > b ? 1 : 0; }); }
-void Lt(Engine& engine) { Binary(engine, [](int32_t a, int32_t b) { return a < b ? 1 : 0; }); }
-void Le(Engine& engine) { Binary(engine, [](int32_t a, int32_t b) { return a <= b ? 1 : 0; }); }
-void Ge(Engine& engine) { Binary(engine, [](int32_t a, int32_t b) { return a >= b ? 1 : 0; }); }
-void Add(Engine& engine) { Binary(engine, [](int32_t a, int32_t b) { return Wrap(U(a) + U(b)); }); }
-void Sub(Engine& engine) { Binary(engine, [](int32_t a, int32_t b) { return Wrap(U(a) - U(b)); }); }
-void Mul(Engine& engine) { Binary(engine, [](int32_t a, int32_t b) { return Wrap(U(a) * U(b)); }); }
 
 void Div(Engine& engine) {
   Binary(engine, [](int32_t a, int32_t b) {
@@ -136,23 +134,6 @@ void Div(Engine& engine) {
     if (a == kIntMin && b == -1) return kIntMin;
     return a / b;
   });
-}
-
-void LogicalAnd(Engine& engine) { Binary(engine, [](int32_t a, int32_t b) { return a != 0 && b != 0 ? 1 : 0; }); }
-void LogicalOr(Engine& engine) { Binary(engine, [](int32_t a, int32_t b) { return a != 0 || b != 0 ? 1 : 0; }); }
-void BitAnd(Engine& engine) { Binary(engine, [](int32_t a, int32_t b) { return a & b; }); }
-void BitOr(Engine& engine) { Binary(engine, [](int32_t a, int32_t b) { return a | b; }); }
-void Discard(Engine& engine) { zorbo::Pop(engine); }
-
-void PopUnder(Engine& engine) {
-  const int32_t b = zorbo::Pop(engine);
-  zorbo::Pop(engine);
-  Push(engine, b);
-}
-
-void Abs(Engine& engine) {
-  const int32_t a = zorbo::Pop(engine);
-  Push(engine, a < 0 ? Wrap(0u - U(a)) : a);
 }
 
 void InList(Engine& engine) {
@@ -190,18 +171,6 @@ void PickOrDefault(Engine& engine) {
   const int32_t count = PopList(engine, list);
   const int32_t index = zorbo::Pop(engine);
   Push(engine, index >= 0 && index < count ? list[static_cast<size_t>(index)] : fallback);
-}
-
-void Jump(Engine& engine) { JumpBy(engine, FetchInt16(engine)); }
-
-void JumpIf(Engine& engine) {
-  const int16_t offset = FetchInt16(engine);
-  if (zorbo::Pop(engine) != 0) JumpBy(engine, offset);
-}
-
-void JumpUnless(Engine& engine) {
-  const int16_t offset = FetchInt16(engine);
-  if (zorbo::Pop(engine) == 0) JumpBy(engine, offset);
 }
 
 void StartScriptOp(Engine& engine) {

@@ -193,8 +193,10 @@ struct ScriptState {
   // The file numbers the scripts opened themselves: they may use no other.
   std::array<bool, 16> script_files{};
 
+  // Instructions run through the dispatch table, and backward jumps: every endless loop of code
+  // counts up. A fuzzer or test bounds hostile code with the limit (0: none).
   uint64_t instructions_run = 0;
-  uint64_t instruction_limit = 0;  // 0: none; a fuzzer or test bounds hostile code with it
+  uint64_t instruction_limit = 0;
 
   ScriptHooks hooks;
 };

@@ -159,6 +159,13 @@ TEST(Instructions, EvaluationAndStringStacksAreBoundedAtBothEnds) {
   EXPECT_EQ(test_support::FatalMessage([&] { f.Start(4); }), "String stack underflow");
 }
 
+TEST(Instructions, AnEndlessLoopStopsAtTheInstructionBudget) {
+  ScriptFixture f({{{1, "loop:\n inc-var G150\n jump loop\n"}}});
+  f.engine().script.instruction_limit = 1000;
+  EXPECT_EQ(test_support::FatalMessage([&] { f.Start(1); }), "Instruction budget of 1000 exhausted");
+  EXPECT_EQ(f.G(150), 1000) << "each turn's backward jump counts";
+}
+
 TEST(Instructions, StringsPopInPushOrderAndFromArrays) {
   ScriptFixture f({{{1, "end-script\n"}}});
   zorbo::Engine& e = f.engine();
