@@ -43,6 +43,7 @@
   X(camera)                   \
   X(objects)                  \
   X(verbs)                    \
+  X(aux_frames)               \
   X(text)                     \
   X(messages)
 
