@@ -21,6 +21,7 @@
 #include "zorbo/script/script_state.h"
 #include "zorbo/shell/cursor_state.h"
 #include "zorbo/shell/shell_state.h"
+#include "zorbo/store/saved_game_state.h"
 #include "zorbo/store/store_state.h"
 #include "zorbo/text/text_state.h"
 
@@ -64,6 +65,7 @@ struct Engine {
   TextState text;
   MessageState messages;
   AuxFrameState aux_frames;
+  SavedGameState saved_games;
 };
 
 }  // namespace zorbo

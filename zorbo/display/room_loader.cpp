@@ -66,9 +66,7 @@ uint32_t OffsetIn(const uint8_t* glob, const uint8_t* block) {
 
 uint8_t* RoomGlob(Engine& engine) { return GetGlobAddr(engine, kTypeRoom, engine.room.number); }
 
-[[noreturn]] void DamagedBlock(const Engine& engine, const char* id) {
-  ReportError("Room %d block %s is damaged", engine.room.number, id);
-}
+[[noreturn]] void DamagedBlock(int32_t room, const char* id) { ReportError("Room %d block %s is damaged", room, id); }
 
 // A script calling enter-room from a room-local script or from object code is stopped before the
 // exit code runs: its code lies in the room that is being left.
@@ -100,50 +98,48 @@ void FreeRoomBoxesAndScales(Engine& engine) {
   for (int32_t table = 1; table <= kScaleTables; ++table) FreeGlob(engine, kTypeScaleTable, table);
 }
 
-void ReadRoomHeader(Engine& engine, uint8_t* room) {
+void ReadRoomHeader(Engine& engine, int32_t number, uint8_t* room, RoomLayout& layout) {
   const uint8_t* header = findBlock(engine, kIdHeader, room);
   if (header == nullptr) ReportError("Can't find ID_RMHD");
   common::ByteReader reader = PayloadReader(header);
   const int32_t width = reader.U16LE();
   const int32_t height = reader.U16LE();
   const int32_t objects = reader.U16LE();
-  if (reader.failed()) DamagedBlock(engine, "RMHD");
+  if (reader.failed()) DamagedBlock(number, "RMHD");
   CheckRange("Room width %d out of range", width, 0, kMaxRoomWidth);
-  engine.room.width_strips = width / kStripWidth;
-  engine.room.height = height;
-  engine.room.object_count = objects;
+  layout.width_strips = width / kStripWidth;
+  layout.height = height;
+  layout.object_count = objects;
 }
 
 // Entry n - 200 of the local script table holds the offset of local script n's LSCR block.
-void FillLocalScriptTable(Engine& engine, uint8_t* room) {
-  auto& table = engine.script.local_script_offsets;
-  table.fill(0);
+void FillLocalScriptTable(Engine& engine, int32_t number, uint8_t* room, RoomLayout& layout) {
+  layout.local_scripts.fill(0);
   for (const uint8_t* block = findBlock(engine, kIdLocalScript, room); block != nullptr;
        block = findBlock(engine, kIdLocalScript, nullptr)) {
     common::ByteReader reader = PayloadReader(block);
-    const int32_t number = reader.U8();
-    if (reader.failed()) DamagedBlock(engine, "LSCR");
-    CheckRange("Local script %d out of range", number, kFirstLocalScript, kLastLocalScript);
-    table[static_cast<size_t>(number - kFirstLocalScript)] = static_cast<int32_t>(OffsetIn(room, block));
+    const int32_t script = reader.U8();
+    if (reader.failed()) DamagedBlock(number, "LSCR");
+    CheckRange("Local script %d out of range", script, kFirstLocalScript, kLastLocalScript);
+    layout.local_scripts[static_cast<size_t>(script - kFirstLocalScript)] = static_cast<int32_t>(OffsetIn(room, block));
   }
 }
 
-uint8_t TransparentColour(Engine& engine, uint8_t* room) {
+uint8_t TransparentColour(Engine& engine, int32_t number, uint8_t* room) {
   const uint8_t* block = findBlock(engine, kIdTransparent, room);
   if (block == nullptr) return kDefaultTransparent;
   common::ByteReader reader = PayloadReader(block);
   const uint8_t colour = reader.U8();
-  if (reader.failed()) DamagedBlock(engine, "TRNS");
+  if (reader.failed()) DamagedBlock(number, "TRNS");
   return colour;
 }
 
-int32_t ZPlaneCount(Engine& engine) {
-  uint8_t* image = GetGlobAddr(engine, kTypeRoomImage, engine.room.number);
+int32_t ZPlaneCount(Engine& engine, int32_t number, uint8_t* image) {
   const uint8_t* header = findBlock(engine, kIdImageHeader, image);
   if (header == nullptr) ReportError("Unable to find ID_RMIH block in room");
   common::ByteReader reader = PayloadReader(header);
   const int32_t count = reader.U16LE();
-  if (reader.failed()) DamagedBlock(engine, "RMIH");
+  if (reader.failed()) DamagedBlock(number, "RMIH");
   return count;
 }
 
@@ -248,35 +244,48 @@ void RunEntryCode(Engine& engine) {
   StartVariableScript(engine, kEntryScriptAfter);
 }
 
-void RoomSetup(Engine& engine) {
-  RoomState& state = engine.room;
-  uint8_t* image = GetGlobAddr(engine, kTypeRoomImage, state.number);
+RoomLayout ReadRoomLayout(Engine& engine, int32_t number) {
+  RoomLayout layout;
+  uint8_t* image = GetGlobAddr(engine, kTypeRoomImage, number);
   if (image == nullptr) ReportError("Unable to find room image in room?");
   const uint8_t* image_block = findBlock(engine, kIdImage, image);
   if (image_block == nullptr) ReportError("Unable to find ID_IM00 block in room");
-  state.image_offset = OffsetIn(image, image_block);
+  layout.image_offset = OffsetIn(image, image_block);
+  layout.zplane_count = ZPlaneCount(engine, number, image);
+  // Fetching the room can move or purge the room image: nothing of it is used after this.
+  uint8_t* room = GetGlobAddr(engine, kTypeRoom, number);
+  ReadRoomHeader(engine, number, room, layout);
+  layout.exit_code_offset = OffsetIn(room, findBlock(engine, kIdExitCode, room));
+  layout.entry_code_offset = OffsetIn(room, findBlock(engine, kIdEntryCode, room));
+  FillLocalScriptTable(engine, number, room, layout);
+  const uint8_t* palettes = findBlock(engine, kIdPalettes, room);
+  if (palettes == nullptr) ReportError("Can't find palette in room %d", number);
+  layout.palettes_offset = OffsetIn(room, palettes);
+  layout.transparent_colour = TransparentColour(engine, number, room);
+  return layout;
+}
 
+void RoomSetup(Engine& engine) {
+  RoomState& state = engine.room;
   state.exit_code_offset = 0;
   state.entry_code_offset = 0;
   FreeRoomBoxesAndScales(engine);
-
-  uint8_t* room = RoomGlob(engine);
-  ReadRoomHeader(engine, room);
-  state.exit_code_offset = OffsetIn(room, findBlock(engine, kIdExitCode, room));
-  state.entry_code_offset = OffsetIn(room, findBlock(engine, kIdEntryCode, room));
+  const RoomLayout layout = ReadRoomLayout(engine, state.number);
+  state.image_offset = layout.image_offset;
+  state.width_strips = layout.width_strips;
+  state.height = layout.height;
+  state.object_count = layout.object_count;
+  state.exit_code_offset = layout.exit_code_offset;
+  state.entry_code_offset = layout.entry_code_offset;
+  state.palettes_offset = layout.palettes_offset;
+  engine.script.local_script_offsets = layout.local_scripts;
 
   CopyRoomBlockToBoxes(engine, kIdBoxes, 1, kBoxesGlob);
   CopyRoomBlockToBoxes(engine, kIdBoxMatrix, 1, kBoxMatrixGlob);
 
-  room = RoomGlob(engine);
-  FillLocalScriptTable(engine, room);
-  const uint8_t* palettes = findBlock(engine, kIdPalettes, room);
-  if (palettes == nullptr) ReportError("Can't find palette in room %d", state.number);
-  state.palettes_offset = OffsetIn(room, palettes);
   LoadCurrentRoomPalette(engine, 0);
-  engine.screens.transparent_colour = TransparentColour(engine, RoomGlob(engine));
-
-  MakeZPlaneBuffer(engine.screens, ZPlaneCount(engine), state.height);
+  engine.screens.transparent_colour = layout.transparent_colour;
+  MakeZPlaneBuffer(engine.screens, layout.zplane_count, state.height);
 }
 
 RoomImageView CurrentRoomImage(Engine& engine) {
@@ -284,7 +293,7 @@ RoomImageView CurrentRoomImage(Engine& engine) {
   // Room images are never in use, so the heap may have purged the current one since the room was
   // entered: it is read again rather than leaving the view without a background.
   if (GetGlobAddr(engine, kTypeRoomImage, number) == nullptr) LoadGlob(engine, kTypeRoomImage, number);
-  const uint8_t* image = GetGlobAddr(engine, kTypeRoomImage, number);
+  uint8_t* image = GetGlobAddr(engine, kTypeRoomImage, number);
   if (image == nullptr) ReportError("Unable to find room image in room?");
   const int64_t heap_size = GetGlobHeapSize(engine, kTypeRoomImage, number);
   size_t size = 0;

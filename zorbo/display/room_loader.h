@@ -3,10 +3,12 @@
 // code. The new background is drawn by the next engine frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "common/data_format.h"
 #include "zorbo/display/room_strips.h"
+#include "zorbo/script/script_state.h"
 
 namespace zorbo {
 
@@ -22,6 +24,22 @@ void EnterRoom(Engine& engine, int32_t room);
 void RunExitCode(Engine& engine);
 // The same with variables 29 and 30 around the entry code (ENCD) as script 10002.
 void RunEntryCode(Engine& engine);
+
+// What room set-up takes from a room's room and room image globs (fetched, so loaded when
+// needed); the room state is not changed. Fatal as room set-up is for missing and damaged blocks.
+struct RoomLayout {
+  int32_t object_count = 0;
+  int32_t width_strips = 0;
+  int32_t height = 0;
+  uint32_t exit_code_offset = 0;
+  uint32_t entry_code_offset = 0;
+  uint32_t palettes_offset = 0;
+  uint32_t image_offset = 0;
+  std::array<int32_t, kLocalScriptEntries> local_scripts{};
+  uint8_t transparent_colour = 255;
+  int32_t zplane_count = 0;
+};
+RoomLayout ReadRoomLayout(Engine& engine, int32_t room);
 
 // Extracts the room state from the loaded room and room image globs of the current room: header,
 // exit and entry code, walk boxes (copied into boxes globs 2 and 1), local scripts, palette 0,

@@ -237,6 +237,18 @@ int32_t CountFreeArrays(Engine& engine) {
   return free;
 }
 
+bool ArrayGlobFits(std::span<const uint8_t> glob) {
+  if (glob.size() < static_cast<size_t>(kArrayHeaderSize)) return false;
+  const ArrayHeader h{LoadInt32(glob.data()), LoadInt32(glob.data() + 4), LoadInt32(glob.data() + 8),
+                      LoadInt32(glob.data() + 12), LoadInt32(glob.data() + 16)};
+  if (ElementBytes(h.type) == 0 || h.first_row < 0 || h.first_column < 0 || h.first_row > h.last_row ||
+      h.first_column > h.last_column) {
+    return false;
+  }
+  const int64_t data = DataBytes(h.type, int64_t{h.last_row} - h.first_row + 1, int64_t{h.last_column} - h.first_column + 1);
+  return data <= static_cast<int64_t>(glob.size()) - kArrayHeaderSize;
+}
+
 void DefineGlobalArray(Engine& engine, const ArrayDefinition& definition) {
   const int32_t type = definition.kind == 1 ? kArrayByte : kArrayInt32;
   DimArray(engine, definition.variable, type, 0, definition.upper_a, 0, definition.upper_b);

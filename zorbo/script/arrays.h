@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,9 @@ std::string TextResource(Engine& engine, int32_t type, int32_t number);
 void FreeLocalArrays(Engine& engine, uint8_t slot);
 void SetArrayOwner(Engine& engine, int32_t array, uint8_t slot);
 int32_t CountFreeArrays(Engine& engine);
+// Whether an array glob from outside (a saved game) is one DimArray could have made: a header with
+// an element type and index ranges whose elements fit in the glob.
+bool ArrayGlobFits(std::span<const uint8_t> glob);
 // A global array of the index file: kind 1 bytes, else 32-bit, ranges 0..A and 0..B.
 void DefineGlobalArray(Engine& engine, const ArrayDefinition& definition);
 

@@ -3,6 +3,7 @@
 // Values scripts give for palette indexes and ranges and for the room view's top are checked by
 // the services they reach (the palette and the virtual screens), each with its own message.
 #include <algorithm>
+#include <string>
 
 #include "zorbo/display/camera.h"
 #include "zorbo/display/palette.h"
@@ -89,6 +90,25 @@ void SwapObjects(Engine& engine) {
   ReorderObjects(engine, a, b);
 }
 
+// A save or restore for the next frame: the numbered one of a slot, or one with a plain name (from
+// slot 1). Operations other than 1 (save) and 2 (restore) ask for nothing.
+void RequestSaveOrRestore(Engine& engine, int32_t operation, int32_t number, std::string name) {
+  if (operation != static_cast<int32_t>(SaveRequestKind::Save) && operation != static_cast<int32_t>(SaveRequestKind::Restore)) {
+    return;
+  }
+  engine.saved_games.request = SaveRequest{static_cast<SaveRequestKind>(operation), number, std::move(name)};
+}
+
+void RequestNumberedSave(Engine& engine) {
+  const int32_t number = zorbo::Pop(engine);
+  RequestSaveOrRestore(engine, zorbo::Pop(engine), number, "");
+}
+
+void RequestNamedSave(Engine& engine) {
+  std::string name = PopString(engine, 101);
+  RequestSaveOrRestore(engine, zorbo::Pop(engine), 1, std::move(name));
+}
+
 void PopAndIgnore(Engine& engine, int count) {
   for (int i = 0; i < count; ++i) zorbo::Pop(engine);
 }
@@ -119,17 +139,16 @@ void RoomCommand(Engine& engine) {
     case 174: SetRoomViewTop(engine); return;
     case 175: SetPaletteEntry(engine); return;
     case 179: ScalePaletteRange(engine); return;
+    case 180: RequestNumberedSave(engine); return;
     case 181: SetFadeTypes(engine); return;
     case 182: ScalePaletteRangeByComponent(engine); return;
     case 186: PopAndIgnore(engine, 4); return;
     case 187: PopAndIgnore(engine, 2); return;
     case 213: LoadCurrentRoomPalette(engine, zorbo::Pop(engine)); return;
     case 220: CopyPaletteEntry(engine); return;
-    case 236: UseRoomPalette(engine); return;
+    case 221: RequestNamedSave(engine); return;
     case 234: SwapObjects(engine); return;
-    case 180:  // saved games
-    case 221:
-      ReportError("room-command %d is not available in this version", sub);
+    case 236: UseRoomPalette(engine); return;
     default:
       return;
   }

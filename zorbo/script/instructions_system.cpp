@@ -21,6 +21,7 @@
 #include "zorbo/shell/clock.h"
 #include "zorbo/shell/cursors.h"
 #include "zorbo/shell/errors.h"
+#include "zorbo/shell/game_folders.h"
 #include "zorbo/shell/problems.h"
 #include "zorbo/shell/settings.h"
 #include "zorbo/store/file_services.h"
@@ -32,26 +33,11 @@
 namespace zorbo {
 namespace {
 
-std::string WithSeparator(std::string folder) {
-  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder.push_back('\\');
-  return folder;
-}
-
-std::string GameFolder(const Engine& engine) {
-  const std::string& prefix = engine.settings.ProjectPrefix;
-  const size_t cut = prefix.find_last_of("\\/");
-  return cut == std::string::npos ? std::string() : prefix.substr(0, cut + 1);
-}
-
-std::string SaveFolder(const Engine& engine) {
-  return WithSeparator(ReadGameSetting(engine.settings, "SaveGamePath", ""));
-}
-
 // Where a script's file of that name is written: the save folder when set, else the game's.
 std::optional<std::string> WritePath(const Engine& engine, std::string_view name) {
   if (!IsPlainFileName(name)) return std::nullopt;
-  const std::string save = SaveFolder(engine);
-  return (save.empty() ? GameFolder(engine) : save) + std::string(name);
+  const std::string save = SaveFolder(engine.settings);
+  return (save.empty() ? GameFolder(engine.settings) : save) + std::string(name);
 }
 
 std::optional<std::filesystem::path> HostPath(const Engine& engine, const std::optional<std::string>& windows_path) {
@@ -65,9 +51,9 @@ int32_t OpenScriptFile(Engine& engine, std::string_view name, int32_t mode) {
   if (!IsPlainFileName(name)) return -1;
   int32_t file = -1;
   if (mode == 1) {
-    const std::string save = SaveFolder(engine);
+    const std::string save = SaveFolder(engine.settings);
     if (!save.empty()) file = OpenWindowsFile(engine, save + std::string(name), "rb");
-    if (file < 0) file = OpenWindowsFile(engine, GameFolder(engine) + std::string(name), "rb");
+    if (file < 0) file = OpenWindowsFile(engine, GameFolder(engine.settings) + std::string(name), "rb");
   } else if (mode == 2) {
     file = OpenWindowsFile(engine, *WritePath(engine, name), "wb");
   }

@@ -33,8 +33,10 @@
 #include "zorbo/objects/room_objects.h"
 #include "zorbo/objects/verbs.h"
 #include "zorbo/shell/window.h"
+#include "zorbo/store/saved_games.h"
 #include "zorbo/store/store.h"
 #include "zorbo/text/charsets.h"
+#include "zorbo/text/text_draw.h"
 #include "zorbo/script/interpreter.h"
 #include "zorbo/script/messages.h"
 #include "zorbo/script/scheduler.h"
@@ -101,7 +103,16 @@ void AddJiffies(std::vector<int32_t>& vars, int32_t variable, int64_t jiffies) {
   vars[variable] = static_cast<int32_t>(static_cast<uint32_t>(vars[variable]) + static_cast<uint32_t>(jiffies));
 }
 
-// Steps 1 to 12 of a frame: the clock, the timers, the input and the scripts.
+// Step 11: after a save or restore everything is drawn again. Verbs and actors join this step
+// when they exist.
+void RedrawAfterSaveOrRestore(Engine& engine) {
+  if (!engine.saved_games.post_load) return;
+  engine.saved_games.post_load = false;
+  ClearTextMask(engine.screens);
+  engine.screens.full_redraw = true;
+}
+
+// Steps 1 to 12 of a frame: the clock, the timers, the input, a save or restore, and the scripts.
 void RunFrameStart(Engine& engine) {
   std::vector<int32_t>& vars = engine.script.TarskVariables;
   int64_t jiffies = ElapsedTicks(engine) / 4;
@@ -119,6 +130,8 @@ void RunFrameStart(Engine& engine) {
   CountDownMessageTimer(engine, engine.shell.frame_jiffies);
   TakeFrameInput(engine);
   PublishFrameVariables(engine);
+  CarryOutSaveLoadRequest(engine);
+  RedrawAfterSaveOrRestore(engine);
   RunFrameScripts(engine);
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <span>
 
+#include <unistd.h>
+
 #include "zorbo/engine.h"
 #include "zorbo/shell/errors.h"
 #include "zorbo/store/resource_table.h"
@@ -83,13 +85,20 @@ int32_t OpenWindowsFile(Engine& engine, std::string_view windows_path, std::stri
   return FileOpen(engine.store, resolved.host, mode);
 }
 
-void FileClose(StoreState& store, int32_t file) {
+bool FileClose(StoreState& store, int32_t file) {
   std::FILE* handle = Use(store, file);
-  if (handle == nullptr) return;
-  std::fclose(handle);
+  if (handle == nullptr) return true;
+  const bool closed = std::fclose(handle) == 0;
   store.files.slots[static_cast<size_t>(file)] = FileSlot{};
   // A later file given the same number has not been used yet.
   store.files.last_used = kNoFile;
+  return closed;
+}
+
+bool FileSync(StoreState& store, int32_t file) {
+  std::FILE* handle = Use(store, file);
+  if (handle == nullptr) return false;
+  return std::fflush(handle) == 0 && fsync(fileno(handle)) == 0;
 }
 
 void FileCloseAll(StoreState& store) {
@@ -213,6 +222,7 @@ size_t StreamWriteBytes(Engine& engine, int32_t file, const void* buffer, size_t
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   switch (store.stream.mode) {
     case StreamMode::WriteFile: {
+      if (store.stream.error) return 0;
       size_t done = 0;
       while (done < count) {
         const size_t piece = std::min(count - done, kStreamPieceSize);
@@ -220,12 +230,14 @@ size_t StreamWriteBytes(Engine& engine, int32_t file, const void* buffer, size_t
         done += put;
         if (put < piece) break;
       }
+      if (done < count) store.stream.error = true;
       return done;
     }
     case StreamMode::WriteMemory: {
       const std::span<uint8_t> window = MemoryWindow(engine, count);
       if (!window.empty()) std::memcpy(window.data(), bytes, window.size());
       store.stream.memory_position += static_cast<int64_t>(window.size());
+      if (window.size() < count) store.stream.error = true;
       return window.size();
     }
     case StreamMode::CountOnly:
@@ -241,8 +253,9 @@ void StreamWriteByte(Engine& engine, int32_t file, uint8_t value) {
   const uint8_t keyed = value ^ store.stream.key;
   switch (store.stream.mode) {
     case StreamMode::WriteFile:
-      // A failed write is remembered once: the next byte clears the flag instead of being written.
-      if (StreamTakeError(store)) return;
+      // A failed write is remembered until the error is taken: nothing after it is written, so
+      // that a file with a hole in it is never reported as written.
+      if (store.stream.error) return;
       if (FileWrite(store, file, &keyed, 1) != 1) store.stream.error = true;
       return;
     case StreamMode::WriteMemory: {

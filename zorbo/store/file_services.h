@@ -1,5 +1,6 @@
 // The file layer (a small numbered table of open files) and the byte stream on top of it, which
-// applies the data key to what it reads and remembers read and write errors until asked.
+// applies the data key to what it reads and remembers read and write errors until asked. A write
+// error is sticky: nothing is written after it until the error is taken.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,10 @@ void FileServicesInit(StoreState& store);  // closes everything and clears the t
 int32_t FileOpen(StoreState& store, const std::filesystem::path& host_path, std::string_view mode);
 // The same for a Windows path, resolved through the machine; a path that does not resolve gives -1.
 int32_t OpenWindowsFile(Engine& engine, std::string_view windows_path, std::string_view mode);
-void FileClose(StoreState& store, int32_t file);
+// False when closing reported an error (a write that failed late).
+bool FileClose(StoreState& store, int32_t file);
+// Hands what was written to the disk (flushes and syncs); false when that failed.
+bool FileSync(StoreState& store, int32_t file);
 void FileCloseAll(StoreState& store);
 int64_t FileSeek(StoreState& store, int32_t file, int64_t offset, int origin);
 int64_t FileTell(StoreState& store, int32_t file);

@@ -1,6 +1,6 @@
 // The room instructions run as byte code: enter-room, camera-pan, camera-place and the
-// room-command subs for camera limits, the room view, palettes and fades, with their range checks
-// and the subs this version does not have yet.
+// room-command subs for camera limits, the room view, palettes and fades, the save and restore
+// requests, with their range checks and the subs this version does not have yet.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -102,6 +102,20 @@ TEST(RoomInstructions, ChangeRoomsCameraViewAndPalette) {
          EXPECT_EQ(f.G(100), 1) << "the camera position is applied again";
          EXPECT_TRUE(f.engine().screens.full_redraw);
        }},
+      {"push-byte 1\n push-byte 7\n room-command save-load",
+       [](RoomFixture& f) {
+         EXPECT_EQ(f.engine().saved_games.request.kind, zorbo::SaveRequestKind::Save);
+         EXPECT_EQ(f.engine().saved_games.request.number, 7);
+         EXPECT_EQ(f.engine().saved_games.request.name, "");
+       }},
+      {"push-byte 2\n push-string \"park.sav\"\n push-word -1\n room-command save-load-named",
+       [](RoomFixture& f) {
+         EXPECT_EQ(f.engine().saved_games.request.kind, zorbo::SaveRequestKind::Restore);
+         EXPECT_EQ(f.engine().saved_games.request.number, 1);
+         EXPECT_EQ(f.engine().saved_games.request.name, "park.sav");
+       }},
+      {"push-byte 3\n push-byte 7\n room-command save-load",
+       [](RoomFixture& f) { EXPECT_EQ(f.engine().saved_games.request.kind, zorbo::SaveRequestKind::None); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -127,7 +141,6 @@ TEST(RoomInstructions, OutOfRangeValuesAndMissingSubsAreFatal) {
        "Palette range end 300 out of range (min 0, max 255)"},
       {"push-byte 0\n push-byte 4\n room-command room-palette", "Can't find palette in room 4"},
       {"push-byte 2\n room-command fade\n push-byte 2\n enter-room", "Illegal fade type 2 (min 0, max 1)"},
-      {"push-byte 1\n push-byte 1\n room-command save-load", "room-command 180 is not available in this version"},
       {"push-byte 1\n camera-follow", "Tarsk Opcode 121 illegal"},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "tests/zorbo/store/store_fixture.h"
 #include "zorbo/shell/errors.h"
@@ -149,6 +150,24 @@ TEST(Stream, WritesKeyedBytesAndMemoryModesStayInsideTempGlobThree) {
   zorbo::StreamOpen(engine, "", zorbo::StreamMode::CountOnly);
   zorbo::StreamWrite32(engine, file, 1);
   EXPECT_EQ(zorbo::StreamTell(engine, file), 4);
+}
+
+// A write the disk refuses is remembered: nothing after it is written until the error is taken,
+// so that a file with a hole in it is never reported as written.
+TEST(Stream, AWriteErrorStaysUntilTaken) {
+  StoreFixture fixture;
+  fixture.StartServices();
+  zorbo::Engine& engine = fixture.engine();
+  const int32_t file = zorbo::FileOpen(engine.store, "/dev/full", "wb");
+  ASSERT_NE(file, -1);
+  engine.store.stream.mode = zorbo::StreamMode::WriteFile;
+  const std::vector<uint8_t> bytes(1 << 16, 7);
+  EXPECT_LT(zorbo::StreamWriteBytes(engine, file, bytes.data(), bytes.size()), bytes.size());
+  zorbo::StreamWriteByte(engine, file, 1);
+  EXPECT_EQ(zorbo::StreamWriteBytes(engine, file, bytes.data(), 10), 0u);
+  EXPECT_TRUE(zorbo::StreamTakeError(engine.store));
+  EXPECT_FALSE(zorbo::StreamTakeError(engine.store));
+  zorbo::FileClose(engine.store, file);
 }
 
 }  // namespace

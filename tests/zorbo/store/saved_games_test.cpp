@@ -1,0 +1,301 @@
+// Saved games on the demo game, played headless: a save and its restore give back the same frame
+// and the same file; damaged and foreign files are refused with the game left as it was; a save
+// that fails part-way keeps the previous one; and the file names.
+#include "zorbo/store/saved_games.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/data_format.h"
+#include "tests/support/engine_fixture.h"
+#include "zorbo/script/arrays.h"
+#include "zorbo/shell/main_loop.h"
+#include "zorbo/shell/settings.h"
+#include "zorbo/store/resource_table.h"
+#include "zorbo/store/state_image.h"
+#include "zorbo/store/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& file, const Bytes& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+test_support::EngineFixtureOptions DemoOptions(std::string settings = "") {
+  test_support::EngineFixtureOptions options;
+  options.game_folder = "GAMES\\TUMBLE";
+  options.program = "TUMBLE";
+  options.write_game = false;
+  options.write_cursors = false;
+  options.settings = std::move(settings);
+  return options;
+}
+
+// The demo game as the build packs it, started and played frame by frame.
+class DemoGame {
+ public:
+  explicit DemoGame(std::string settings = "") : fixture_(DemoOptions(std::move(settings))) {
+    const fs::path demo = test_support::BinDir().parent_path() / "demo";
+    for (const char* extension : {".RK0", ".RK1", ".RK2", ".RK3"}) {
+      fs::copy_file(demo / (std::string("TUMBLE") + extension), fixture_.game_folder() / (std::string("TUMBLE") + extension));
+    }
+    EXPECT_TRUE(zorbo::EngineStartup(engine()));
+    zorbo::ReadIndexFile(engine());
+    EXPECT_TRUE(zorbo::CreateResourceHeap(engine()));
+    zorbo::EngineRestart(engine());
+  }
+
+  zorbo::Engine& engine() { return fixture_.engine(); }
+  zorbo::Picture Picture() { return fixture_.platform().LastPicture(); }
+  fs::path GameFolder() const { return fixture_.game_folder(); }
+  int32_t Outcome() { return engine().script.TarskVariables[zorbo::kSaveLoadResult]; }
+
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) zorbo::EngineFrame(engine());
+  }
+  // A frame that carries out a request left as room-command 180 leaves it.
+  void FrameWith(zorbo::SaveRequestKind kind, int32_t number, std::string name = "") {
+    engine().saved_games.request = {kind, number, std::move(name)};
+    zorbo::EngineFrame(engine());
+  }
+
+ private:
+  test_support::EngineFixture fixture_;
+};
+
+TEST(SavedGames, RestoreGivesBackTheFrameAndTheSameSave) {
+  DemoGame game;
+  game.Frames(100);  // the camera pans across the meadow
+  game.FrameWith(zorbo::SaveRequestKind::Save, 1);
+  ASSERT_EQ(game.Outcome(), zorbo::kSaved);
+  const zorbo::Picture after_save = game.Picture();
+  const Bytes saved = ReadFile(game.GameFolder() / "TUMBLE.001");
+  ASSERT_GT(saved.size(), zorbo::StateImageSize(game.engine()));
+
+  game.Frames(150);  // into the burrow, with its flickering fire
+  ASSERT_EQ(game.engine().room.number, 2);
+  game.FrameWith(zorbo::SaveRequestKind::Restore, 1);
+  ASSERT_EQ(game.Outcome(), zorbo::kRestored);
+  EXPECT_EQ(game.engine().room.number, 1);
+  EXPECT_TRUE(game.Picture().pixels == after_save.pixels) << "the frame after the restore differs";
+  EXPECT_EQ(game.Picture().palette, after_save.palette);
+
+  // Restored and saved again at once, the state writes the same bytes.
+  ASSERT_TRUE(zorbo::RestoreGame(game.engine(), 1, ""));
+  ASSERT_TRUE(zorbo::SaveGame(game.engine(), 2, ""));
+  EXPECT_TRUE(ReadFile(game.GameFolder() / "TUMBLE.002") == saved);
+
+  // The game plays on from the restored state as it did from the saved one.
+  game.Frames(40);
+  EXPECT_EQ(game.engine().room.number, 1);
+}
+
+// Overwrites a 32-bit big-endian number.
+void PutU32BE(Bytes& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+void PutU32LE(Bytes& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Where an area starts in the file.
+size_t AreaOffset(const zorbo::Engine& engine, zorbo::ImageArea area) {
+  size_t offset = 16;
+  for (const zorbo::ImageAreaInfo& info : zorbo::kImageAreas) {
+    if (info.area == area) return offset;
+    offset += zorbo::ImageAreaSize(engine, info);
+  }
+  return offset;
+}
+
+// The glob blocks after VARS: offsets of each block's start.
+std::vector<size_t> GlobBlocks(const Bytes& file) {
+  std::vector<size_t> blocks;
+  size_t at = 8 + common::ReadBlockLength(file.data() + 8);
+  while (at + 8 <= file.size()) {
+    blocks.push_back(at);
+    at += common::ReadBlockLength(file.data() + at);
+  }
+  return blocks;
+}
+
+size_t FirstBlock(const Bytes& file, const char* id) {
+  for (const size_t at : GlobBlocks(file)) {
+    if (common::ReadBlockId(file.data() + at) == common::MakeBlockId(id)) return at;
+  }
+  return file.size();
+}
+
+TEST(SavedGames, DamagedAndForeignFilesAreRefusedAndChangeNothing) {
+  DemoGame game;
+  game.Frames(60);
+  // An array and a locked script, so that the save holds HBGL and DBGL blocks.
+  zorbo::DimArray(game.engine(), 90, zorbo::kArrayInt32, 0, 1, 0, 9);
+  zorbo::GLOBLOCKED(game.engine().store, zorbo::kTypeScript, 1);
+  const Bytes good = zorbo::BuildSaveFile(game.engine());
+  const zorbo::Engine& engine = game.engine();
+  const size_t disk = FirstBlock(good, "DBGL");
+  const size_t heap = FirstBlock(good, "HBGL");
+  ASSERT_LT(disk, good.size());
+  ASSERT_LT(heap, good.size());
+  const size_t vars_end = 8 + common::ReadBlockLength(good.data() + 8);
+  const size_t slots = AreaOffset(engine, zorbo::ImageArea::ScriptSlots);
+  const size_t room = AreaOffset(engine, zorbo::ImageArea::RoomState);
+  const size_t screens = AreaOffset(engine, zorbo::ImageArea::VirtualScreens);
+
+  using Damage = std::function<void(Bytes&)>;
+  const auto cut = [](size_t size) { return Damage([size](Bytes& b) { b.resize(size); }); };
+  const struct {
+    const char* what;
+    Damage damage;
+  } cases[] = {
+      {"an empty file", cut(0)},
+      {"cut in the SAVE header", cut(6)},
+      {"cut in the VARS header", cut(12)},
+      {"cut inside the state image", cut(vars_end - 100)},
+      {"cut after the state image", cut(vars_end)},
+      {"cut inside a DBGL block", cut(disk + 10)},
+      {"cut inside an HBGL block", cut(heap + 20)},
+      {"cut with the SAVE length fixed up", [&](Bytes& b) { b.resize(heap + 20); PutU32BE(b, 4, static_cast<uint32_t>(b.size())); }},
+      {"wrong SAVE ID", [](Bytes& b) { b[0] = 'X'; }},
+      {"wrong VARS ID", [](Bytes& b) { b[11] = 'X'; }},
+      {"an unknown glob block", [&](Bytes& b) { b[disk] = 'X'; }},
+      {"SAVE length past the end", [](Bytes& b) { PutU32BE(b, 4, static_cast<uint32_t>(b.size() + 1)); }},
+      {"VARS length of another game", [](Bytes& b) { PutU32BE(b, 12, common::ReadBlockLength(b.data() + 8) + 4); }},
+      {"HBGL length past the end", [&](Bytes& b) { PutU32BE(b, heap + 4, 0x7FFFFFFF); }},
+      {"DBGL of a hostile type", [&](Bytes& b) { b[disk + 8] = 99; }},
+      {"DBGL of a program-made type", [&](Bytes& b) { b[disk + 8] = zorbo::kTypeArray; }},
+      {"DBGL number 0", [&](Bytes& b) { b[disk + 10] = 0; b[disk + 11] = 0; }},
+      {"DBGL number past the table", [&](Bytes& b) { b[disk + 10] = 0xFF; b[disk + 11] = 0xFF; }},
+      {"DBGL of a glob neither locked nor used", [&](Bytes& b) { b[disk + 12] = 5; }},
+      {"HBGL of a data-file type", [&](Bytes& b) { b[heap + 12] = zorbo::kTypeScript; }},
+      {"HBGL of working memory", [&](Bytes& b) { b[heap + 12] = zorbo::kTypeTemp; }},
+      {"HBGL size beyond its block", [&](Bytes& b) { PutU32LE(b, heap + 8, 0xFFFFFFF0); }},
+      {"an array whose header claims more than its glob", [&](Bytes& b) { PutU32LE(b, heap + 32, 1000); }},
+      {"glob blocks out of order", [&](Bytes& b) {
+         const size_t length = common::ReadBlockLength(b.data() + disk);
+         Bytes block(b.begin() + static_cast<ptrdiff_t>(disk), b.begin() + static_cast<ptrdiff_t>(disk + length));
+         b.insert(b.end(), block.begin(), block.end());
+         PutU32BE(b, 4, static_cast<uint32_t>(b.size()));
+       }},
+      {"a slot of an unknown kind", [&](Bytes& b) { PutU32LE(b, slots + 16, 2); PutU32LE(b, slots + 20, 9); }},
+      {"a running global script that does not exist", [&](Bytes& b) {
+         PutU32LE(b, slots + 16, 2);
+         PutU32LE(b, slots + 20, 2);
+         PutU32LE(b, slots + 8, 30000);
+       }},
+      {"a room the game does not have", [&](Bytes& b) { PutU32LE(b, room, 77); PutU32LE(b, room + 4, 77); }},
+      {"a room width its room does not have", [&](Bytes& b) { PutU32LE(b, room + 12, 10); }},
+      {"a room view that does not fit the window", [&](Bytes& b) { PutU32LE(b, screens, 400); }},
+      {"an evaluation stack past its end",
+       [&](Bytes& b) { PutU32LE(b, AreaOffset(engine, zorbo::ImageArea::EvalStackTop), 51); }},
+      {"a camera mode that does not exist",
+       [&](Bytes& b) { b[AreaOffset(engine, zorbo::ImageArea::Camera) + 4] = 9; }},
+      {"a cursor the library does not have",
+       [&](Bytes& b) { PutU32LE(b, AreaOffset(engine, zorbo::ImageArea::GameCursor), 165); }},
+  };
+  for (const auto& c : cases) {
+    Bytes damaged = good;
+    c.damage(damaged);
+    EXPECT_FALSE(zorbo::RestoreFromBytes(game.engine(), damaged)) << c.what;
+    EXPECT_TRUE(zorbo::BuildSaveFile(game.engine()) == good) << c.what << ": the game changed";
+  }
+  EXPECT_TRUE(zorbo::RestoreFromBytes(game.engine(), good)) << "the undamaged file";
+
+  // The same through the frame: the outcome is 204.
+  Bytes damaged = good;
+  damaged.resize(vars_end - 1);
+  WriteFile(game.GameFolder() / "TUMBLE.003", damaged);
+  game.FrameWith(zorbo::SaveRequestKind::Restore, 3);
+  EXPECT_EQ(game.Outcome(), zorbo::kRestoreFailed);
+  game.FrameWith(zorbo::SaveRequestKind::Restore, 4);  // no such file
+  EXPECT_EQ(game.Outcome(), zorbo::kRestoreFailed);
+}
+
+// Files may grow no larger than limit bytes while it is held; a write past it fails as on a full
+// disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lowered = old_;
+    lowered.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+};
+
+TEST(SavedGames, ASaveThatFailsPartWayKeepsThePreviousSave) {
+  DemoGame game;
+  game.Frames(30);
+  game.FrameWith(zorbo::SaveRequestKind::Save, 5);
+  ASSERT_EQ(game.Outcome(), zorbo::kSaved);
+  const Bytes previous = ReadFile(game.GameFolder() / "TUMBLE.005");
+  game.Frames(30);
+  {
+    const FileSizeLimit limit(previous.size() / 2);
+    game.FrameWith(zorbo::SaveRequestKind::Save, 5);
+  }
+  EXPECT_EQ(game.Outcome(), zorbo::kSaveFailed);
+  EXPECT_TRUE(ReadFile(game.GameFolder() / "TUMBLE.005") == previous);
+  for (const auto& entry : fs::directory_iterator(game.GameFolder())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+  // Number 0 is no save: nothing is written.
+  game.FrameWith(zorbo::SaveRequestKind::Save, 0);
+  EXPECT_EQ(game.Outcome(), zorbo::kSaveFailed);
+  EXPECT_FALSE(fs::exists(game.GameFolder() / "TUMBLE.000"));
+}
+
+TEST(SavedGames, FileNamesInTheSaveFolderOrTheGamesFolder) {
+  DemoGame game;
+  const struct {
+    int32_t number;
+    const char* name;
+    const char* expected;  // "" for none
+  } cases[] = {
+      {7, "", "C:\\GAMES\\TUMBLE\\TUMBLE.007"},
+      {255, "", "C:\\GAMES\\TUMBLE\\TUMBLE.255"},
+      {1, "park.sav", "C:\\GAMES\\TUMBLE\\park.sav"},
+      {0, "", ""},
+      {256, "", ""},
+      {1, "..\\park.sav", ""},
+      {1, "saves/park.sav", ""},
+      {1, "C:park.sav", ""},
+  };
+  for (const auto& c : cases) {
+    const auto path = zorbo::SaveFilePath(game.engine(), c.number, c.name);
+    EXPECT_EQ(path.value_or(""), c.expected) << c.number << " " << c.name;
+  }
+  zorbo::WriteGameSetting(game.engine().settings, "SaveGamePath", "C:\\My Saves");
+  EXPECT_EQ(zorbo::SaveFilePath(game.engine(), 7, "").value_or(""), "C:\\My Saves\\TUMBLE.007");
+  fs::create_directories(game.GameFolder().parent_path().parent_path() / "My Saves");
+  game.FrameWith(zorbo::SaveRequestKind::Save, 0, "first.sav");
+  EXPECT_EQ(game.Outcome(), zorbo::kSaved);
+  EXPECT_TRUE(fs::exists(game.GameFolder().parent_path().parent_path() / "My Saves" / "first.sav"));
+}
+
+}  // namespace
