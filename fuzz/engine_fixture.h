@@ -45,7 +45,8 @@
   X(verbs)                    \
   X(aux_frames)               \
   X(text)                     \
-  X(messages)
+  X(messages)                 \
+  X(saved_games)
 
 namespace fuzz {
 
