@@ -219,7 +219,8 @@ bool CheckDisplayAreas(Engine& engine, RestoredState& state) {
     if (engine.store.types[type].DiskOffset[static_cast<size_t>(room.number)] == -1) return false;
   }
   const RoomLayout layout = ReadRoomLayout(engine, room.number);
-  return layout.object_count == room.object_count && layout.width_strips == room.width_strips &&
+  // The object count also counts the flobjects appended after the room's own objects.
+  return layout.object_count <= room.object_count && layout.width_strips == room.width_strips &&
          layout.height == room.height && layout.exit_code_offset == room.exit_code_offset &&
          layout.entry_code_offset == room.entry_code_offset && layout.palettes_offset == room.palettes_offset &&
          layout.image_offset == room.image_offset && layout.local_scripts == state.script.local_script_offsets &&

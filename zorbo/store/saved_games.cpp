@@ -32,6 +32,7 @@
 #include "zorbo/display/palette.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/engine.h"
+#include "zorbo/objects/objects_saved.h"
 #include "zorbo/script/arrays.h"
 #include "zorbo/script/scheduler.h"
 #include "zorbo/script/script_saved.h"
@@ -122,6 +123,7 @@ void WriteArea(const Engine& engine, const ImageAreaInfo& info, common::ByteWrit
     case AreaOwner::Display: WriteDisplayArea(engine, info.area, out); break;
     case AreaOwner::Store: WriteIndexArea(engine, info.area, out); break;
     case AreaOwner::Cursor: WriteCursorArea(engine, info.area, out); break;
+    case AreaOwner::Objects: WriteObjectArea(engine, info.area, out); break;
   }
   if (out.size() - start != size) {
     ReportError("State image area %d written as %d bytes instead of %d", static_cast<int>(info.area),
@@ -137,8 +139,7 @@ void WriteDiskGlob(BlockWriter& blocks, common::ByteWriter& out, int32_t type, i
   blocks.Close();
 }
 
-// An inventory glob's block ends with its slot's object number (16 bits); the object tables add
-// it to both halves when they keep the inventory.
+// An inventory glob's block ends with its slot's object number (16 bits).
 void WriteHeapGlob(Engine& engine, BlockWriter& blocks, common::ByteWriter& out, int32_t type, int32_t number) {
   const ResourceTable& table = engine.store.types[static_cast<size_t>(type)];
   const uint8_t* glob = table.AddrTable[static_cast<size_t>(number)];
@@ -150,6 +151,7 @@ void WriteHeapGlob(Engine& engine, BlockWriter& blocks, common::ByteWriter& out,
   out.U16LE(static_cast<uint16_t>(type));
   out.U16LE(static_cast<uint16_t>(number));
   out.Bytes({glob, static_cast<size_t>(size)});
+  if (type == kTypeInventory) out.U16LE(static_cast<uint16_t>(engine.objects.InventoryObjectNumber[static_cast<size_t>(number)]));
   blocks.Close();
 }
 
@@ -216,6 +218,7 @@ struct GlobRecord {
   bool with_bytes = false;
   uint8_t stamp = 0;
   std::span<const uint8_t> bytes;
+  int32_t inventory_object = 0;  // the object an inventory glob's slot holds
 };
 
 bool ReadArea(RestoredState& state, const ImageAreaInfo& info, common::ByteReader& in) {
@@ -227,6 +230,7 @@ bool ReadArea(RestoredState& state, const ImageAreaInfo& info, common::ByteReade
     case AreaOwner::Display: fits = ReadDisplayArea(state, info.area, area); break;
     case AreaOwner::Store: fits = ReadIndexArea(state, info.area, area); break;
     case AreaOwner::Cursor: fits = ReadCursorArea(state, info.area, area); break;
+    case AreaOwner::Objects: fits = ReadObjectArea(state, info.area, area); break;
   }
   return fits && !area.failed();
 }
@@ -245,21 +249,29 @@ bool ReadDiskGlob(const StoreState& store, common::ByteReader& in, GlobRecord& r
   return StampIsNoted(record.type, record.number, record.stamp);
 }
 
-// An HBGL block's payload: size, type, number and the bytes, of a glob the program could have made.
-bool ReadHeapGlob(const StoreState& store, common::ByteReader& in, uint32_t length, GlobRecord& record) {
+// An HBGL block's payload: size, type, number and the bytes, of a glob the program could have made,
+// and for an inventory glob the object its slot holds.
+bool ReadHeapGlob(const Engine& engine, common::ByteReader& in, uint32_t length, GlobRecord& record) {
+  const StoreState& store = engine.store;
   const uint32_t size = in.U32LE();
   record.type = in.U16LE();
   record.number = in.U16LE();
   record.with_bytes = true;
-  if (size > kMaxGlobSize || length != kHeapGlobHeader + size) return false;
+  const uint32_t trailer = record.type == kTypeInventory ? 2 : 0;
+  if (size > kMaxGlobSize || length != kHeapGlobHeader + size + trailer) return false;
   record.bytes = in.Bytes(size);
+  if (trailer != 0) {
+    record.inventory_object = in.U16LE();
+    if (!InventoryNumberFits(engine, record.inventory_object)) return false;
+  }
   if (!SavedWithBytes(store, record.type) || !NumberFits(store, record.type, record.number)) return false;
   if (FindRedirect(store, record.type, record.number) != nullptr) return false;
   return record.type != kTypeArray || ArrayGlobFits(record.bytes);
 }
 
 // The glob blocks after VARS up to the end of the file, in increasing order of type and number.
-std::optional<std::vector<GlobRecord>> ReadGlobBlocks(const StoreState& store, common::ByteReader& in) {
+std::optional<std::vector<GlobRecord>> ReadGlobBlocks(const Engine& engine, common::ByteReader& in) {
+  const StoreState& store = engine.store;
   std::vector<GlobRecord> globs;
   uint32_t last_tag = 0;
   while (!in.at_end()) {
@@ -274,7 +286,7 @@ std::optional<std::vector<GlobRecord>> ReadGlobBlocks(const StoreState& store, c
     if (id == kIdDiskGlob) {
       fits = length == kDiskGlobLength && ReadDiskGlob(store, payload, record);
     } else if (id == kIdHeapGlob) {
-      fits = ReadHeapGlob(store, payload, length, record);
+      fits = ReadHeapGlob(engine, payload, length, record);
     }
     const uint32_t tag = GlobTag(record.type, record.number);
     if (!fits || payload.failed() || !payload.at_end() || tag <= last_tag) return std::nullopt;
@@ -337,6 +349,9 @@ void MakeGlobs(Engine& engine, const std::vector<GlobRecord>& globs) {
     if (!record.with_bytes) continue;
     uint8_t* glob = AllocateGlob(engine, record.type, record.number, static_cast<int64_t>(record.bytes.size()));
     std::copy(record.bytes.begin(), record.bytes.end(), glob);
+    if (record.type == kTypeInventory) {
+      engine.objects.InventoryObjectNumber[static_cast<size_t>(record.number)] = record.inventory_object;
+    }
   }
   StoreState& store = engine.store;
   for (int32_t type = 1; type < kResourceTypeCount; ++type) {
@@ -398,15 +413,16 @@ void RestoreGameCursor(Engine& engine, int32_t cursor) {
   PC_SetCursorToID(engine, cursor);
 }
 
-// Steps of the objects, actors, text and sound join this order when they keep their state in
-// saved games: the inventory numbers cleared before, the sounds stopped, and the floating objects
-// and the object draw queue set up again after the globs are made.
+// Steps of the actors, text and sound join this order when they keep their state in saved games
+// (the sounds stopped before the globs are made).
 void Commit(Engine& engine, RestoredState& state, const std::vector<GlobRecord>& globs) {
   const int32_t cursor = state.game_cursor;
   SwapInStates(engine, state);
+  SwapInObjects(engine, state);
   SetGameVariables(engine);
   FreeAfterRestore(engine);
   MakeGlobs(engine, globs);
+  ReloadFlobjects(engine);
   RedoScreen(engine, state);
   MarkWholePaletteChanged(engine);
   ApplyPalette(engine);
@@ -470,7 +486,7 @@ bool RestoreFromBytes(Engine& engine, std::span<const uint8_t> file) {
   for (const ImageAreaInfo& info : kImageAreas) {
     if (!ReadArea(state, info, in)) return false;
   }
-  const std::optional<std::vector<GlobRecord>> globs = ReadGlobBlocks(engine.store, in);
+  const std::optional<std::vector<GlobRecord>> globs = ReadGlobBlocks(engine, in);
   if (!globs || !HeapCanHold(engine.store, *globs)) return false;
   // The room the file names is looked at last, as fetching its globs touches their ages: a
   // refused file leaves them as they were.

@@ -23,13 +23,13 @@ constexpr bool InOrder(const std::array<ImageAreaInfo, kImageAreaCount>& areas) 
 
 }  // namespace
 
-// Objects, actors, verbs, text and sound keep their areas as zeros until those subsystems save
+// Actors, text and sound keep their areas as zeros until those subsystems save
 // them; the reserved areas stay zeros for good.
 constexpr std::array<ImageAreaInfo, kImageAreaCount> kImageAreaTable = {{
     Fixed(A::RoomState, 44, O::Display),
-    Table(A::RoomObjects, T::RoomObjects, O::Nobody),
+    Table(A::RoomObjects, T::RoomObjects, O::Objects),
     Fixed(A::ScriptSlots, 3520, O::Script),
-    Fixed(A::HitPolygons, 13600, O::Nobody),
+    Fixed(A::HitPolygons, 13600, O::Objects),
     Fixed(A::ClipLeft, 4, O::Nobody),
     Fixed(A::ClipTop, 4, O::Nobody),
     Fixed(A::ClipRight, 4, O::Nobody),
@@ -43,12 +43,12 @@ constexpr std::array<ImageAreaInfo, kImageAreaCount> kImageAreaTable = {{
     Table(A::ObjectClasses, T::ObjectWords, O::Store),
     Table(A::Variables, T::Variables, O::Script),
     Table(A::BitVariables, T::BitVariables, O::Script),
-    Fixed(A::NewNames, 40, O::Nobody),
+    Fixed(A::NewNames, 40, O::Objects),
     Fixed(A::Locals, 5440, O::Script),
     Fixed(A::Reserved20, 508, O::Nobody),
     Fixed(A::EvalStack, 200, O::Script),
     Fixed(A::EvalStackTop, 4, O::Script),
-    Table(A::Verbs, T::Verbs, O::Nobody),
+    Table(A::Verbs, T::Verbs, O::Objects),
     Fixed(A::CharsetColours, 64, O::Nobody),
     Table(A::CharsetColorArray, T::CharsetColours, O::Nobody),
     Fixed(A::SpokenLines, 2304, O::Nobody),
@@ -60,7 +60,7 @@ constexpr std::array<ImageAreaInfo, kImageAreaCount> kImageAreaTable = {{
     Fixed(A::LastVisibleStrip, 4, O::Display),
     Fixed(A::Reserved33, 4, O::Nobody),
     Fixed(A::Camera, 20, O::Display),
-    Fixed(A::LastObjectDirection, 1, O::Nobody),
+    Fixed(A::LastObjectDirection, 1, O::Objects),
     Fixed(A::SelectedActor, 1, O::Nobody),
     Fixed(A::MessageState1, 1, O::Nobody),
     Fixed(A::MessageState2, 1, O::Nobody),
@@ -145,6 +145,8 @@ RestoredState::RestoredState(const Engine& running)
       object_owners(running.store.index.MasterObjectOwnerList),
       object_rooms(running.store.index.MasterObjectRoomList),
       object_classes(running.store.index.MasterObjectClassList),
-      game_cursor(running.cursors.current) {}
+      game_cursor(running.cursors.current),
+      objects(running.objects),
+      verbs(running.verbs) {}
 
 }  // namespace zorbo

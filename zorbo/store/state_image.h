@@ -23,6 +23,8 @@
 #include "zorbo/display/display_state.h"
 #include "zorbo/display/room_state.h"
 #include "zorbo/display/screen_state.h"
+#include "zorbo/objects/object_state.h"
+#include "zorbo/objects/verb_state.h"
 #include "zorbo/script/script_state.h"
 
 namespace zorbo {
@@ -118,6 +120,7 @@ enum class AreaOwner : uint8_t {
   Display,  // room, camera, palette, virtual screens
   Store,    // the master object tables read from the index
   Cursor,   // the cursor state and the game's cursor
+  Objects,  // the room object table, hit polygons, new names, verbs, the last object direction
 };
 
 // Index-sized tables: their size follows from the running game's tables or maxima.
@@ -164,6 +167,8 @@ struct RestoredState {
   std::vector<uint8_t> object_rooms;
   std::vector<uint32_t> object_classes;
   int32_t game_cursor = 0;
+  ObjectState objects;
+  VerbState verbs;
   std::array<int32_t, 4> zplane_offsets{};
   int32_t zplane_count = 0;
 };
