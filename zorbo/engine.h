@@ -22,6 +22,7 @@
 #include "zorbo/shell/cursor_state.h"
 #include "zorbo/shell/shell_state.h"
 #include "zorbo/store/saved_game_state.h"
+#include "zorbo/sound/sound_state.h"
 #include "zorbo/store/store_state.h"
 #include "zorbo/text/text_state.h"
 
@@ -66,6 +67,7 @@ struct Engine {
   MessageState messages;
   AuxFrameState aux_frames;
   SavedGameState saved_games;
+  SoundState sound;
 };
 
 }  // namespace zorbo

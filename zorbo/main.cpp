@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/atomic_file.h"
+#include "common/wav_file.h"
 #include "common/win_path.h"
 #include "zorbo/engine.h"
 #include "zorbo/platform/headless/headless_platform.h"
@@ -33,6 +35,7 @@ struct Options {
   std::optional<std::filesystem::path> events;
   std::optional<std::filesystem::path> answers;
   std::optional<std::filesystem::path> screenshot;
+  std::optional<std::filesystem::path> audio_out;
   uint64_t frames = 0;
   std::optional<std::filesystem::path> program;
   std::vector<std::string> game_arguments;
@@ -56,6 +59,8 @@ void PrintUsage(std::FILE* out) {
                "  --frames N         stop after N engine frames\n"
                "  --screenshot FILE  write the picture after the last frame as an indexed PNG\n"
                "  --stats            at the end, print the engine frames run and the peak memory\n"
+               "  --audio-out FILE   headless: write everything the virtual sound card played as\n"
+               "                     an 8-bit mono 11025 Hz WAV file\n"
                "  --help, --version\n\n%s",
                zorbo::kScriptedInputHelp);
 }
@@ -118,6 +123,8 @@ Options ParseOptions(int argc, char** argv) {
       options.answers = value;
     } else if (TakeValue(argument, "screenshot", i, argc, argv, value)) {
       options.screenshot = value;
+    } else if (TakeValue(argument, "audio-out", i, argc, argv, value)) {
+      options.audio_out = value;
     } else if (TakeValue(argument, "frames", i, argc, argv, value)) {
       options.frames = ParseFrames(value);
     } else {
@@ -134,7 +141,9 @@ std::unique_ptr<zorbo::Platform> MakePlatform(const Options& options) {
     if (options.answers) headless.answers = zorbo::LoadAnswersFile(*options.answers);
     return std::make_unique<zorbo::HeadlessPlatform>(std::move(headless));
   }
-  if (options.events || options.answers) throw std::runtime_error("--events and --answers need --headless");
+  if (options.events || options.answers || options.audio_out) {
+    throw std::runtime_error("--events, --answers and --audio-out need --headless");
+  }
   if (!zorbo::DisplayAvailable()) throw std::runtime_error("no display available; use --headless");
   return zorbo::MakeSdlPlatform("Quillmoor");
 }
@@ -164,6 +173,17 @@ void PrintStats(const zorbo::Engine& engine) {
   std::fflush(stdout);
 }
 
+int WriteAudio(const zorbo::Platform& platform, const std::filesystem::path& file) {
+  const auto& recording = dynamic_cast<const zorbo::HeadlessPlatform&>(platform).AudioRecording();
+  const std::vector<uint8_t> wav = common::MakeWav8Mono(recording, zorbo::kWaveRate);
+  std::string error;
+  if (common::WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(wav.data()), wav.size()), &error)) {
+    return 0;
+  }
+  std::fprintf(stderr, "zorbo: cannot write %s: %s\n", file.c_str(), error.c_str());
+  return 1;
+}
+
 int Play(const Options& options) {
   common::WinRoot machine = common::WinRoot::Open(options.root);
   const std::unique_ptr<zorbo::SingleInstance> instance = zorbo::SingleInstance::Acquire(machine.root());
@@ -180,11 +200,15 @@ int Play(const Options& options) {
   config.frame_limit = options.frames;
   zorbo::Engine engine(*platform, std::move(config), std::move(machine));
   engine.shell.instance = instance.get();
-  const int status = zorbo::RunGame(engine);
+  int status = zorbo::RunGame(engine);
   if (options.stats) PrintStats(engine);
   if (options.screenshot) {
     const int written = WriteScreenshot(*platform, *options.screenshot);
-    if (status == 0) return written;
+    if (status == 0) status = written;
+  }
+  if (options.audio_out) {
+    const int written = WriteAudio(*platform, *options.audio_out);
+    if (status == 0) status = written;
   }
   return status;
 }

@@ -307,7 +307,7 @@ void ResetRoom(Engine& engine) {
   engine.room = RoomState{};
   StoreHooks& hooks = engine.store.hooks;
   hooks.current_room = [&engine] { return engine.room.number; };
-  // Costumes, sounds and spool buffers join when their subsystems exist.
+  // Costumes join when their subsystem exists; sounds answer for themselves.
   hooks.in_use = [&engine](int32_t type, int32_t number) {
     switch (type) {
       case kTypeRoom: return number != 0 && number == engine.room.number;

@@ -11,6 +11,7 @@
 
 #include "widgets/dialog_spec.h"
 #include "zorbo/platform/picture.h"
+#include "zorbo/platform/wave_device.h"
 
 namespace zorbo {
 
@@ -155,6 +156,9 @@ class Platform {
 
   // The picture as last presented, for screenshots.
   virtual const Picture& LastPicture() const = 0;
+
+  // The wave-output device, or null when the machine has none. It stays owned by the platform.
+  virtual WaveDevice* WaveOutput() { return nullptr; }
 };
 
 }  // namespace zorbo

@@ -330,7 +330,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x57, DecVar,              "dec-var",               "v",  kNoSubs)             /* variables                      */ \
   OPCODE(0x58, GetTimer,            "get-timer",             "u",  kGetTimerSubs)       /* comparisons and lists          */ \
   OPCODE(0x59, SetTimer,            "set-timer",             "u",  kSetTimerSubs)       /* timers and clock               */ \
-  OPCODE(0x5A, Illegal,             "sound-position",        "",   kNoSubs)             /* awaits the sound queue         */ \
+  OPCODE(0x5A, SoundPosition,       "sound-position",        "",   kNoSubs)             /* sounds                         */ \
   OPCODE(0x5B, DecArray,            "dec-array",             "v",  kNoSubs)             /* arrays                         */ \
   OPCODE(0x5C, JumpIf,              "jump-if",               "j",  kNoSubs)             /* jumps                          */ \
   OPCODE(0x5D, JumpUnless,          "jump-unless",           "j",  kNoSubs)             /* comparisons and lists          */ \
@@ -345,7 +345,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x66, EndScript,           "end-script-2",          "",   kNoSubs)             /* script control                 */ \
   OPCODE(0x67, CutsceneEnd,         "cutscene-end",          "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0x68, CutsceneBegin,       "cutscene-begin",        "",   kNoSubs)             /* comparisons and lists          */ \
-  OPCODE(0x69, Illegal,             "stop-all-sounds",       "",   kNoSubs)             /* awaits the sound queue         */ \
+  OPCODE(0x69, StopAllSoundsOp,     "stop-all-sounds",       "",   kNoSubs)             /* sounds                         */ \
   OPCODE(0x6A, FreezeScriptsOp,     "freeze-scripts",        "",   kNoSubs)             /* script control                 */ \
   OPCODE(0x6B, CursorCommand,       "cursor-command",        "u",  kCursorSubs)         /* cursor and user input          */ \
   OPCODE(0x6C, YieldFrame,          "yield-frame",           "",   kNoSubs)             /* delays and waits               */ \
@@ -356,9 +356,9 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x71, SetOwner,            "set-owner",             "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x72, GetOwner,            "get-owner",             "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x73, Jump,                "jump",                  "j",  kNoSubs)             /* jumps                          */ \
-  OPCODE(0x74, Illegal,             "start-sound",           "u",  kStartSoundSubs)     /* awaits the sound queue         */ \
-  OPCODE(0x75, Illegal,             "stop-sound",            "",   kNoSubs)             /* awaits the sound queue         */ \
-  OPCODE(0x76, Illegal,             "start-sound-simple",    "",   kNoSubs)             /* awaits the sound queue         */ \
+  OPCODE(0x74, StartSoundOp,        "start-sound",           "u",  kStartSoundSubs)     /* sounds                         */ \
+  OPCODE(0x75, StopSoundOp,         "stop-sound",            "",   kNoSubs)             /* sounds                         */ \
+  OPCODE(0x76, StartSoundSimple,    "start-sound-simple",    "",   kNoSubs)             /* sounds                         */ \
   OPCODE(0x77, EndObjectCode,       "end-object-code",       "",   kNoSubs)             /* script control                 */ \
   OPCODE(0x78, CameraPan,           "camera-pan",            "",   kNoSubs)             /* rooms and camera               */ \
   OPCODE(0x79, Illegal,             "camera-follow",         "",   kNoSubs)             /* awaits the actors              */ \
@@ -392,7 +392,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x95, OverrideBegin,       "override-begin",        "",   kNoSubs)             /* cutscenes and overrides        */ \
   OPCODE(0x96, OverrideEnd,         "override-end",          "",   kNoSubs)             /* cutscenes and overrides        */ \
   OPCODE(0x97, NewNameOf,           "new-name-of",           "",   kNoSubs)             /* objects                        */ \
-  OPCODE(0x98, Illegal,             "sound-running",         "",   kNoSubs)             /* awaits the sound queue         */ \
+  OPCODE(0x98, SoundRunning,        "sound-running",         "",   kNoSubs)             /* sounds                         */ \
   OPCODE(0x99, BoxFlags,            "box-flags",             "",   kNoSubs)             /* walk boxes                     */ \
   OPCODE(0x9A, SetBoxPath,          "set-box-path",          "",   kNoSubs)             /* system                         */ \
   OPCODE(0x9B, ResourceCommand,     "resource-command",      "u",  kResourceSubs)       /* resources                      */ \
@@ -464,7 +464,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xDD, FindAllObjects,      "find-all-objects",      "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xDE, DeleteFile,          "delete-file",           "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xDF, RenameFile,          "rename-file",           "",   kNoSubs)             /* comparisons and lists          */ \
-  OPCODE(0xE0, Illegal,             "sound-command",         "u",  kSoundCommandSubs)   /* awaits the sound queue         */ \
+  OPCODE(0xE0, SoundCommand,        "sound-command",         "u",  kSoundCommandSubs)   /* sounds                         */ \
   OPCODE(0xE1, ReadPixelOp,         "read-pixel",            "u",  kReadPixelSubs)      /* text and drawing               */ \
   OPCODE(0xE2, LocalArray,          "local-array",           "",   kNoSubs)             /* arrays                         */ \
   OPCODE(0xE3, PickRandomUnique,    "pick-random-unique",    "v",  kNoSubs)             /* arrays                         */ \
@@ -488,7 +488,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xF5, StringFit,           "string-fit",            "",   kNoSubs)             /* messages and text              */ \
   OPCODE(0xF6, StringFind,          "string-find",           "",   kNoSubs)             /* strings                        */ \
   OPCODE(0xF7, PopUnder,            "pop-under",             "",   kNoSubs)             /* stack                          */ \
-  OPCODE(0xF8, Illegal,             "get-resource-size",     "u",  kResourceSizeSubs)   /* awaits resource commands       */ \
+  OPCODE(0xF8, GetResourceSize,     "get-resource-size",     "u",  kResourceSizeSubs)   /* resources                      */ \
   OPCODE(0xF9, CreateDirectory,     "create-directory",      "",   kNoSubs)             /* files                          */ \
   OPCODE(0xFA, Illegal,             "set-dialog-text",       "u",  kDialogTextSubs)     /* awaits the game dialogs        */ \
   OPCODE(0xFB, PolygonCommand,      "polygon-command",       "u",  kPolygonSubs)        /* objects                        */ \

@@ -40,6 +40,8 @@
 #include "zorbo/script/interpreter.h"
 #include "zorbo/script/messages.h"
 #include "zorbo/script/scheduler.h"
+#include "zorbo/sound/mixer.h"
+#include "zorbo/sound/sound_queue.h"
 
 namespace zorbo {
 namespace {
@@ -142,7 +144,16 @@ void RunNoRoomPass(Engine& engine) {
   AdvanceMessage(engine);
   CopyScreensToPicture(engine.video, engine.screens);
   CopyScreensToWindow(engine);
+  ProcessSoundQue(engine);
   engine.camera.previous_x = engine.camera.x;
+}
+
+// The music spooler and then the mixer get the time before the frame is due; true when the
+// spooler read music.
+bool FeedSound(Engine& engine, int64_t due_ms) {
+  const bool spooled = ServiceSpooling(engine, due_ms - TimeNow(engine) - engine.shell.IdleMargin);
+  ServiceOutput(engine);
+  return spooled;
 }
 
 bool RoomLoaded(const Engine& engine) { return engine.room.number != 0; }
@@ -170,6 +181,7 @@ void RunRoomPass(Engine& engine) {
   if (engine.script.TarskVariables[kCursorState] > 0) HighlightVerbUnderMouse(engine);
   ApplyPalette(engine);
   if (engine.room.room_entered) {
+    ResetActiveSampleTarget(engine);
     // The room is on the screen now: the next room change may black it out.
     engine.palette.room_shown = true;
     engine.room.room_entered = false;
@@ -178,6 +190,7 @@ void RunRoomPass(Engine& engine) {
   ResetDirtyRects(engine.video);
   CopyScreensToPicture(engine.video, engine.screens);
   CopyScreensToWindow(engine);
+  ProcessSoundQue(engine);
   engine.camera.previous_x = engine.camera.x;
   UpdateCursor(engine, engine.script.TarskVariables[kCursorState] > 0);
 }
@@ -190,10 +203,11 @@ void PumpPendingMessages(Engine& engine) {
 // The idle work before a due frame, then the wait for it.
 void SpendIdleTimeAndWait(Engine& engine, int64_t due_ms) {
   const ShellState& shell = engine.shell;
+  const bool spooled = FeedSound(engine, due_ms);
   if (shell.FastMode) return;
   const int64_t left = due_ms - TimeNow(engine);
   // Compared as unsigned numbers: a frame already late also gives the loader its (empty) turn.
-  if (static_cast<uint64_t>(left) >= static_cast<uint64_t>(shell.IdleMargin)) {
+  if (!spooled && static_cast<uint64_t>(left) >= static_cast<uint64_t>(shell.IdleMargin)) {
     StoreIdle(engine, left - shell.IdleMargin);
   }
   WaitUntil(engine, due_ms);
@@ -222,8 +236,12 @@ void RunUntilRestart(Engine& engine) {
   }
 }
 
-// What a restart releases: the game's resources, as after loading a saved game.
-void ReleaseForRestart(Engine& engine) { StoreRestartRelease(engine); }
+// What a restart stops and releases: every sound, then the game's resources, as after loading a
+// saved game.
+void ReleaseForRestart(Engine& engine) {
+  StopAllSounds(engine);
+  StoreRestartRelease(engine);
+}
 
 // The index file, the resource heap and the start room named on the command line.
 void ReadIndexAndHeap(Engine& engine) {
@@ -272,13 +290,15 @@ bool EngineStartup(Engine& engine) {
   InitDisplay(engine);
   InitCursors(engine);
   engine.input.key_count = 0;
-  return StoreInitFiles(engine);
+  if (!StoreInitFiles(engine)) return false;
+  return StartSoundSystem(engine);
 }
 
 void EngineShutdown(Engine& engine) {
   if (engine.shell.shutdown_done) return;
   engine.shell.shutdown_done = true;
   StoreReleaseHeap(engine);
+  StopSoundSystem(engine);
   StoreCloseFiles(engine);
   engine.input.key_count = 0;
   ReleaseCursors(engine);
@@ -298,9 +318,11 @@ void EngineFrame(Engine& engine) {
     if (RoomLoaded(engine)) break;
     RunNoRoomPass(engine);
     ++engine.shell.frames_run;
-    // The frame goes on without a room: the window is still served and the clock kept.
+    // The frame goes on without a room: the window is still served, the sound fed and the
+    // clock kept.
     PumpPendingMessages(engine);
     if (ShouldLeaveFrameLoop(engine)) return;
+    FeedSound(engine, engine.shell.LastFrameStart + FramePeriodMs(engine));
     WaitUntil(engine, engine.shell.LastFrameStart + FramePeriodMs(engine));
     engine.shell.LastFrameStart = TimeNow(engine);
   }

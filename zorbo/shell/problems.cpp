@@ -18,7 +18,7 @@ struct MessageEntry {
   std::string_view text;
 };
 
-constexpr std::array<MessageEntry, 12> kMessages = {{
+constexpr std::array<MessageEntry, 21> kMessages = {{
     {200, "No sound card was detected.  You will not be able to hear music, sound effects, or dialogue."},
     {201, "There was not enough free memory to run the game.  Please quit any other programs currently running and try again."},
     {202, "Your display card may not be fast enough to run this game without some loss of animation and/or music quality."},
@@ -31,6 +31,15 @@ constexpr std::array<MessageEntry, 12> kMessages = {{
     {209, "Error reading file.  Trying again?"},
     {210, "The game was unable to access your sound card.  Another program may be using your sound card, or it may not be installed properly."},
     {211, "For the best game performance, you should switch your video card into 256-color mode."},
+    {400, "The sound card driver is refusing to accept our sample."},
+    {401, "The sound card driver will not prepare our sample header for playback."},
+    {402, "The sound card driver will not unprepare our sample header."},
+    {403, "During the DMA buffer size search. The sound card wouldn't prepare our sound header."},
+    {404, "During the DMA buffer size search. The sound card wouldn't accept our sample."},
+    {405, "During the DMA buffer size search. The sound card wouldn't play our samples."},
+    {406, "During the DMA buffer size search. The sound card wouldn't reset the sound device."},
+    {407, "During the DMA buffer size search. The sound card wouldn't unprepare our sound header."},
+    {408, "Your sound card is not operating correctly and will not be able to run this game. Either the sound card is not configured properly or you need updated drivers. Please contact the manufacturer of your sound card."},
 }};
 
 constexpr std::array<std::string_view, 5> kProblemTitles = {
@@ -87,6 +96,7 @@ bool ShowProblem(Engine& engine, ProblemKind kind, int32_t message_id,
   spec.with_check_box = with_check_box;
   for (;;) {
     const ProblemDialogResult result = engine.platform.ShowProblemDialog(spec);
+    if (result.shift_held && engine.errors.dump_on_shift) engine.errors.dump_on_shift();
     if (result.help_requested) {
       OpenHelpFile(engine, help_context);
       continue;

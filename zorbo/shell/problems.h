@@ -27,6 +27,8 @@ enum MessageId : int32_t {
   kMsgErrorReadingFile = 209,
   kMsgSoundCardBusy = 210,
   kMsgUse256Colours = 211,
+  kMsgSoundRefusesSample = 400,  // 400 to 407: the device refused an operation
+  kMsgBadSoundCard = 408,
 };
 
 // The text of a message string, or "" for an id the program does not have.

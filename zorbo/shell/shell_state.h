@@ -44,6 +44,8 @@ inline constexpr size_t kErrorContextDepth = 50;
 struct ErrorState {
   std::string MessageBuffer;
   std::vector<int32_t> ErrorContext;  // at most kErrorContextDepth codes
+  // Closing a problem dialog with Shift held writes this support dump (the mixer's), when set.
+  std::function<void()> dump_on_shift;
 };
 
 inline constexpr int kKeyBufferSize = 64;

@@ -9,6 +9,7 @@
 #include "zorbo/shell/input.h"
 #include "zorbo/shell/problems.h"
 #include "zorbo/shell/settings.h"
+#include "zorbo/sound/mixer.h"
 
 namespace zorbo {
 namespace {
@@ -187,19 +188,25 @@ void HandleWindowEvent(Engine& engine, const Event& event) {
       HandleKeyDown(engine, event);
       break;
     case EventType::FocusGained:
+      PauseWaveOutput(engine, false);
       shell.HasFocus = true;
       ShowWindowCursor(engine);
       break;
     case EventType::FocusLost:
       // Another program's window may take the focus without stopping the game; the game's
-      // own dialogs always stop it.
-      if (!(shell.AlwaysRun && !event.to_own_dialog)) shell.HasFocus = false;
+      // own dialogs always stop it, and its sound.
+      if (!(shell.AlwaysRun && !event.to_own_dialog)) {
+        PauseWaveOutput(engine, true);
+        shell.HasFocus = false;
+      }
       ShowWindowCursor(engine);
       break;
     case EventType::Activated:
+      if (!shell.AlwaysRun) PauseWaveOutput(engine, false);
       shell.AppActive = true;
       break;
     case EventType::Deactivated:
+      if (!shell.AlwaysRun) PauseWaveOutput(engine, true);
       shell.AppActive = shell.AlwaysRun;
       break;
     case EventType::Maximized:

@@ -45,7 +45,7 @@ constexpr std::array<TypeInfo, kResourceTypeCount> kTypes = {{
     {"boxes", MakeBlockId("NONE"), false, -1, 10},                     // 14
     {"", 0, false, -1, 0},                                              // 15: not created
     {"new name", MakeBlockId("NONE"), false, -1, 10},                  // 16
-    {"spool buffer", MakeBlockId("NONE"), false, -1, 4},               // 17
+    {"spool buffer", MakeBlockId("NONE"), false, -1, 5},               // 17: one per sound channel
     {"room image", MakeBlockId("RMIM"), true, kMaxRooms, 0},           // 18
     {"images", MakeBlockId("AWIZ"), true, kMaxImages, 0},              // 19
 }};
@@ -198,9 +198,10 @@ bool IsGlobInUse(Engine& engine, int32_t type, int32_t number) {
     case kTypeRoom:
     case kTypeScript:
     case kTypeCostume:
+      return engine.store.hooks.in_use && engine.store.hooks.in_use(type, number);
     case kTypeSound:
     case kTypeSpoolBuffer:
-      return engine.store.hooks.in_use && engine.store.hooks.in_use(type, number);
+      return engine.store.hooks.sound_in_use && engine.store.hooks.sound_in_use(type, number);
     case kTypeTemp:
     case kTypeNewName:
       return true;

@@ -232,7 +232,8 @@ struct LoaderState {
 // Answers that belong to other subsystems; unset hooks answer "no" or do nothing.
 struct StoreHooks {
   std::function<void()> feed_mixer;                       // the mixer (sound)
-  std::function<bool(int32_t type, int32_t number)> in_use;  // rooms, scripts, costumes, sounds, spool buffers
+  std::function<bool(int32_t type, int32_t number)> in_use;  // rooms, scripts, costumes
+  std::function<bool(int32_t type, int32_t number)> sound_in_use;  // sounds and spool buffers
   std::function<int32_t()> current_room;                 // the room loader's current room
   std::function<void(const ArrayDefinition&)> define_array;  // global arrays of the index file
 };

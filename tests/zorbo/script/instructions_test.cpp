@@ -369,5 +369,58 @@ TEST(Instructions, ResourceCommandsLoadLockAndFreeGlobs) {
   EXPECT_EQ(test_support::FatalMessage([&] { g.Start(1); }), "Illegal subopcode 242,7");
 }
 
+TEST(Instructions, SoundInstructionsBuildAndQueueRequests) {
+  ScriptFixture f({{{1, R"(
+        push-byte 7
+        start-sound sound        ; offset 0, the default channel (variable 52), no flags
+        push-byte 3
+        start-sound channel
+        push-word 500
+        start-sound offset
+        push-word 8000
+        start-sound rate         ; kept, never used
+        start-sound flag-1
+        start-sound flag-4
+        start-sound start
+        start-sound start        ; the same request again, its flags back to 0: a duplicate
+        push-byte 9
+        start-sound-simple
+        push-byte 9
+        sound-running
+        write-var G100
+        push-byte 0
+        sound-running
+        write-var G101
+        push-word 4321
+        sound-command frequency
+        push-byte 9
+        stop-sound
+        push-byte 9
+        sound-running
+        write-var G102
+        push-byte 9
+        sound-position
+        write-var G103
+        end-script
+)"}}});
+  f.G(zorbo::kDefaultSoundChannel) = 1;
+  f.Start(1);
+  const zorbo::SoundState& sound = f.engine().sound;
+  EXPECT_EQ(f.G(zorbo::kLastSoundStarted), 9);
+  ASSERT_EQ(sound.SoundQuePointer, 2);
+  EXPECT_EQ(sound.SoundQue[0].sound, 7);
+  EXPECT_EQ(sound.SoundQue[0].offset, 500);
+  EXPECT_EQ(sound.SoundQue[0].channel, 3);
+  EXPECT_EQ(sound.SoundQue[0].flags, zorbo::kRequestLoop | zorbo::kRequestSoftStart);
+  EXPECT_EQ(sound.SoundQue[1].sound, 0);  // sound 9, cancelled by the stop
+  EXPECT_EQ(sound.SoundQue[1].channel, 0);
+  EXPECT_EQ(sound.request_rate, 8000);
+  EXPECT_EQ(sound.next_frequency, 4321);
+  EXPECT_EQ(f.G(100), 9);
+  EXPECT_EQ(f.G(101), 0);
+  EXPECT_EQ(f.G(102), 0);
+  EXPECT_EQ(f.G(103), -1);
+}
+
 }  // namespace
 }  // namespace script_test

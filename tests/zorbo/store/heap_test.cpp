@@ -110,7 +110,7 @@ TEST_F(HeapTest, PurgesSpareStuckGlobsAndGlobsInUse) {
 
 TEST_F(HeapTest, MakeRoomNeverChoosesAPlayingSound) {
   StartWithHeap(64 * 1024);
-  store().hooks.in_use = [](int32_t type, int32_t number) { return type == kTypeSound && number == 2; };
+  store().hooks.sound_in_use = [](int32_t type, int32_t number) { return type == kTypeSound && number == 2; };
   AllocateGlob(engine(), kTypeSound, 2, 100);
   AllocateGlob(engine(), kTypeScript, 3, 100);
   AllocateGlob(engine(), kTypeCostume, 1, 100);

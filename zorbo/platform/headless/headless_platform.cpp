@@ -183,7 +183,8 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
       events_(options.events.begin(), options.events.end()),
       answers_(std::move(options.answers)),
       answer_used_(answers_.size(), false),
-      dialog_log_(options.quiet ? &quiet_log_ : options.dialog_log) {
+      dialog_log_(options.quiet ? &quiet_log_ : options.dialog_log),
+      sound_card_(options.sound_card) {
   layout_.mode = WindowMode::FullScreen;
   layout_.client = screen_;
 }
@@ -193,7 +194,7 @@ void HeadlessPlatform::Present(const Picture& picture, std::span<const Rect> dir
   // Showing a picture takes time on any real display. Giving it a fixed cost keeps loops that
   // measure the display against the clock (the video speed test) finite and their results the
   // same on every run.
-  clock_ms_ += kPresentCostMs;
+  MoveClock(kPresentCostMs);
   shown_.palette = picture.palette;
   if (dirty.empty()) {
     shown_.pixels = picture.pixels;
@@ -201,6 +202,11 @@ void HeadlessPlatform::Present(const Picture& picture, std::span<const Rect> dir
     for (const Rect& rect : dirty) CopyRect(picture, shown_, rect);
   }
   ComposeLastPicture();
+}
+
+void HeadlessPlatform::MoveClock(uint64_t ms) {
+  clock_ms_ += ms;
+  wave_.AdvanceTo(clock_ms_);
 }
 
 void HeadlessPlatform::SetCursorOverlay(std::optional<CursorOverlay> cursor) {

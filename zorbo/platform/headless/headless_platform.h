@@ -3,7 +3,7 @@
 // Every dialog prints what it shows and how it was answered to the dialog log.
 //
 // The clock starts at 0 and moves only when SleepMs is called or a picture is presented, so a run is
-// the same every time.
+// the same every time. The virtual wave device plays as the clock moves.
 // The window is a record in memory: the layout last applied, the title, focus, activation and
 // minimised state, changed only by scripted events. Present keeps the picture as the window
 // would show it: only the dirty rectangles are taken over, the palette always (a palette change
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "zorbo/platform/headless/virtual_wave_device.h"
 #include "zorbo/platform/platform.h"
 #include "zorbo/platform/scripted_input.h"
 
@@ -38,6 +39,7 @@ struct HeadlessOptions {
   std::vector<ScriptedAnswer> answers;
   std::ostream* dialog_log = nullptr;  // where dialogs print themselves; standard error when null
   bool quiet = false;                  // dialogs print nothing (fuzzing, benchmarks)
+  bool sound_card = true;              // false: the machine has no wave-output device
 };
 
 // A cursor drawn into the screenshot picture: palette indexes, kCursorTransparent where the
@@ -70,7 +72,7 @@ class HeadlessPlatform final : public Platform {
   bool ControlHeld() const override { return control_held_; }
   bool ShiftHeld() const override { return shift_held_; }
   uint64_t ClockMs() const override { return clock_ms_; }
-  void SleepMs(uint32_t ms) override { clock_ms_ += ms; }
+  void SleepMs(uint32_t ms) override { MoveClock(ms); }
 
   MessageBoxAnswer ShowMessageBox(const MessageBoxSpec& spec) override;
   ProblemDialogResult ShowProblemDialog(const ProblemDialogSpec& spec) override;
@@ -81,6 +83,10 @@ class HeadlessPlatform final : public Platform {
 
   // The shown picture with the cursor overlay drawn in.
   const Picture& LastPicture() const override { return last_; }
+
+  WaveDevice* WaveOutput() override { return sound_card_ ? &wave_ : nullptr; }
+  // Everything the virtual wave device played.
+  const std::vector<uint8_t>& AudioRecording() const { return wave_.recording(); }
 
   // Sets (or with nullopt removes) a fixed cursor drawn into LastPicture over the mouse cursor;
   // takes effect at once.
@@ -108,6 +114,7 @@ class HeadlessPlatform final : public Platform {
   void DrawPointer();
   void ChangePointer(const CursorShape& shape);
   void MouseMoved(int client_x, int client_y);
+  void MoveClock(uint64_t ms);
 
   Size screen_;
   std::deque<ScriptedEvent> events_;
@@ -133,6 +140,8 @@ class HeadlessPlatform final : public Platform {
   std::optional<CursorOverlay> cursor_;
   std::optional<CursorShape> pointer_;
   size_t presents_ = 0;
+  bool sound_card_ = true;
+  VirtualWaveDevice wave_;
 };
 
 }  // namespace zorbo

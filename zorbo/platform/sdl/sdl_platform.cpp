@@ -18,6 +18,7 @@
 #include "zorbo/platform/cursor_pixels.h"
 #include "zorbo/platform/pixel_convert.h"
 #include "zorbo/platform/platform_error.h"
+#include "zorbo/platform/sdl/sdl_wave_device.h"
 #include "zorbo/platform/standard_dialogs.h"
 #include "zorbo/platform/window_layout.h"
 
@@ -93,6 +94,7 @@ class SdlPlatform final : public Platform {
   void SetSystemCursor(SystemCursor cursor) override;
 
   const Picture& LastPicture() const override { return *shown_; }
+  WaveDevice* WaveOutput() override;
 
  private:
   void Translate(const SDL_Event& sdl, std::deque<Event>& out);
@@ -121,7 +123,18 @@ class SdlPlatform final : public Platform {
   std::array<SDL_Cursor*, 2> system_cursors_{};
   std::optional<SystemCursor> system_in_use_;  // set while a system cursor is the one in use
   SDL_Cursor* in_use_ = nullptr;               // the cursor the game last asked for; null: the default
+  std::unique_ptr<WaveDevice> wave_;
+  bool wave_looked_for_ = false;
 };
+
+// The audio output is looked for when the mixer first asks, not when the window is made.
+WaveDevice* SdlPlatform::WaveOutput() {
+  if (!wave_looked_for_) {
+    wave_looked_for_ = true;
+    wave_ = MakeSdlWaveDevice();
+  }
+  return wave_.get();
+}
 
 SdlPlatform::SdlPlatform(std::string_view title) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -142,6 +155,7 @@ SdlPlatform::SdlPlatform(std::string_view title) {
 }
 
 SdlPlatform::~SdlPlatform() {
+  wave_.reset();
   if (game_cursor_ != nullptr) SDL_FreeCursor(game_cursor_);
   for (SDL_Cursor* cursor : system_cursors_) {
     if (cursor != nullptr) SDL_FreeCursor(cursor);
