@@ -5,13 +5,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/atomic_file.h"
+#include "common/wav_file.h"
 #include "tools/commands.h"
 #include "tools/data_dump.h"
 #include "tools/room_pictures.h"
+#include "tools/sound_dump.h"
 
 namespace rktool {
 namespace {
@@ -19,6 +23,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: rktool dump FILE\n"
     "       rktool dump --png GAME OUTDIR\n"
+    "       rktool dump --sounds GAME [OUTDIR]\n"
     "The first form prints any data file (index, data, room file; plain or scrambled) as a tree\n"
     "of blocks with offsets and lengths; for an index file also its maxima, room names,\n"
     "directories, room offsets and global arrays; for a data file also each room's objects and\n"
@@ -30,7 +35,11 @@ constexpr const char* kUsage =
     "with walk boxes also gets OUTDIR/room-NNN-boxes.png, its picture with the boxes of its first\n"
     "box set tinted, outlined and numbered; and for every charset OUTDIR/charset-NNN.png, its\n"
     "glyphs (codes 0 to 255, 16 to a row) with pixel value 1 white, 2 orange, 3 light blue on a\n"
-    "dark background.\n";
+    "dark background.\n"
+    "The third lists the sounds of GAME.RK1, the spoken lines of GAME.RK2 and the tracks of\n"
+    "GAME.RK4 (when present), with their kind, priority, rate and length, and with OUTDIR writes\n"
+    "each as an 8-bit mono WAV file there (sound-NNN.wav, speech-NNN-at-OFFSET-SIZE.wav,\n"
+    "music-NNNN.wav).\n";
 
 constexpr uint64_t kLargestFile = uint64_t{1} << 31;
 
@@ -107,6 +116,44 @@ int DumpPictures(const std::string& game, const std::filesystem::path& out_dir) 
   }
 }
 
+void ListSound(const DumpedSound& sound, const std::optional<std::filesystem::path>& out_dir) {
+  std::printf("%-28s %-5s priority %4d  %6d Hz  %8zu samples\n", sound.name.c_str(), sound.kind.c_str(), sound.priority,
+              sound.rate, sound.samples.size());
+  if (!out_dir) return;
+  const std::vector<uint8_t> wav = common::MakeWav8Mono(sound.samples, static_cast<uint32_t>(sound.rate > 0 ? sound.rate : 11025));
+  std::string error;
+  const std::filesystem::path file = *out_dir / (sound.name + ".wav");
+  if (!common::WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(wav.data()), wav.size()), &error)) {
+    throw std::runtime_error("cannot write " + file.string() + ": " + error);
+  }
+}
+
+int DumpSounds(const std::string& game, const std::optional<std::filesystem::path>& out_dir) {
+  const std::filesystem::path prefix = GamePrefix(game);
+  const std::string index_file = prefix.string() + ".RK0";
+  const std::string data_file = prefix.string() + ".RK1";
+  const auto index = common::ReadWholeFile(index_file, kLargestFile);
+  const auto data = common::ReadWholeFile(data_file, kLargestFile);
+  if (!index || !data) {
+    std::fprintf(stderr, "rktool dump: cannot read '%s'\n", (index ? data_file : index_file).c_str());
+    return 1;
+  }
+  try {
+    if (out_dir) std::filesystem::create_directories(*out_dir);
+    for (const DumpedSound& sound : ReadGameSounds(*index, *data)) ListSound(sound, out_dir);
+    if (const auto speech = common::ReadWholeFile(prefix.string() + ".RK2", kLargestFile)) {
+      for (const DumpedSound& line : ReadSpeechLines(*speech)) ListSound(line, out_dir);
+    }
+    if (const auto music = common::ReadWholeFile(prefix.string() + ".RK4", kLargestFile)) {
+      for (const DumpedSound& track : ReadMusicTracks(*music)) ListSound(track, out_dir);
+    }
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "rktool dump: %s\n", error.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int RunDump(Arguments arguments) {
@@ -115,6 +162,9 @@ int RunDump(Arguments arguments) {
     return 0;
   }
   if (arguments.size() == 3 && arguments[0] == "--png") return DumpPictures(arguments[1], arguments[2]);
+  if ((arguments.size() == 2 || arguments.size() == 3) && arguments[0] == "--sounds") {
+    return DumpSounds(arguments[1], arguments.size() == 3 ? std::optional<std::filesystem::path>(arguments[2]) : std::nullopt);
+  }
   if (arguments.size() == 1 && !arguments[0].starts_with("-")) return DumpTree(arguments[0]);
   std::fputs(kUsage, stderr);
   return 2;

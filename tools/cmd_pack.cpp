@@ -15,14 +15,15 @@
 #include "tools/manifest.h"
 #include "tools/room_compiler.h"
 #include "tools/script_asm.h"
+#include "tools/sound_writer.h"
 
 namespace rktool {
 namespace {
 
 constexpr const char* kUsage =
     "usage: rktool pack [--key K] [--mask M] MANIFEST OUTDIR\n"
-    "Builds NAME.RK0 (index) and NAME.RK1 (data) in OUTDIR from the rooms and resources the\n"
-    "manifest lists.\n"
+    "Builds NAME.RK0 (index), NAME.RK1 (data) and NAME.RK2 (speech) in OUTDIR from the rooms and\n"
+    "resources the manifest lists, and NAME.RK4 (music) when it names music tracks.\n"
     "  --key K    the data key every byte of the files is combined with (0-255, decimal or 0x..;\n"
     "             default 0x69); the interpreter learns it from the index file\n"
     "  --mask M   the mask the room names in the index are combined with (default 0xff)\n"
@@ -34,9 +35,16 @@ constexpr const char* kUsage =
     "  room N NAME                starts room N (1-255); the resource lines below belong to it\n"
     "    data SOURCE | image SOURCE\n"
     "    script|sound|costume|charset|wiz N SOURCE\n"
+    "    sound N SOURCE [priority=P] [kind=digi|talk]   priority 0-255 (default 50)\n"
     "    compile DESCRIPTION.room   the room and its image from a room description\n"
     "  object N [state=S] [owner=O] [room=R] [class=C]\n"
     "  array VARIABLE a=A b=B kind=K\n"
+    "  speech SOURCE              the next spoken line (numbered from 1); pack prints each line's\n"
+    "                             token for messages, @T<offset>,<size>@\n"
+    "  music N SOURCE [file=NAME] music track N (4000 or more), in NAME.RK4 or a file of its own\n"
+    "Sound files (.wav, .aif, .aiff, .au, .flac, .ogg) become 8-bit unsigned mono at 11025 Hz: the\n"
+    "channels averaged, the rate changed by the SoX resampler at high quality (linear phase, 20-bit\n"
+    "precision, pass band to 91% of Nyquist), then rounded to 8 bits without dither.\n"
     "A SOURCE is a file holding one ready-made block (a sound: its DIGI, TALK or MIDI block),\n"
     "or a script source (.rks), which is assembled as 'rktool asm' does, a room description\n"
     "(.room) for a data or image line, or a charset description (.charset) for a charset line.\n"
@@ -158,6 +166,18 @@ int RunPack(Arguments arguments) {
     std::filesystem::create_directories(out_dir);
     if (!WriteOutput(out_dir / (manifest.game_name + ".RK0"), files.index)) return 1;
     if (!WriteOutput(out_dir / (manifest.game_name + ".RK1"), files.data)) return 1;
+    const SpeechFile speech = MakeSpeechFile(manifest.speech);
+    if (!WriteOutput(out_dir / (manifest.game_name + ".RK2"), speech.bytes)) return 1;
+    for (size_t i = 0; i < speech.lines.size(); ++i) {
+      std::printf("speech line %zu: @T%u,%u@\n", i + 1, speech.lines[i].offset, speech.lines[i].size);
+    }
+    if (!manifest.music.empty()) {
+      const MusicFiles music = MakeMusicFiles(manifest.music);
+      if (!WriteOutput(out_dir / (manifest.game_name + ".RK4"), music.music)) return 1;
+      for (const auto& [name, bytes] : music.separate) {
+        if (!WriteOutput(out_dir / name, bytes)) return 1;
+      }
+    }
     std::printf("%s: %zu rooms, index %zu bytes, data %zu bytes\n", manifest.game_name.c_str(), manifest.game.rooms.size(),
                 files.index.size(), files.data.size());
     return 0;

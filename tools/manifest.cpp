@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/atomic_file.h"
+#include "tools/sound_convert.h"
 
 namespace rktool {
 namespace {
@@ -93,6 +94,8 @@ class Parser {
     if (keyword == "object") return Object(words);
     if (keyword == "array") return Array(words);
     if (keyword == "compile") return Compile(words);
+    if (keyword == "speech") return Speech(words);
+    if (keyword == "music") return Music(words);
     for (const ResourceWord& word : kResourceWords) {
       if (keyword == word.word) return Resource(word, words);
     }
@@ -122,11 +125,81 @@ class Parser {
 
   void Resource(const ResourceWord& word, const std::vector<std::string>& words) {
     if (manifest_.game.rooms.empty()) Fail(std::string("'") + word.word + "' before the first 'room'");
+    if (word.directory == Directory::Sounds) return Sound(words);
     RoomSource& room = manifest_.game.rooms.back();
     const size_t expected = word.numbered ? 3 : 2;
     if (words.size() != expected) Fail(std::string("usage: ") + word.word + (word.numbered ? " NUMBER SOURCE" : " SOURCE"));
     const int32_t number = word.numbered ? static_cast<int32_t>(Number(words[1], 1, 65534)) : room.number;
     room.resources.push_back(ResourceSource{word.directory, number, Convert(words.back(), word.directory)});
+  }
+
+  // A sound file is converted into a sound block of the kind and priority given; a ready-made
+  // block is taken as it is.
+  void Sound(const std::vector<std::string>& words) {
+    if (words.size() < 3) Fail("usage: sound NUMBER SOURCE [priority=P] [kind=digi|talk]");
+    const auto number = static_cast<int32_t>(Number(words[1], 1, 3999));
+    int64_t priority = 50;
+    std::string kind = "DIGI";
+    for (size_t i = 3; i < words.size(); ++i) {
+      if (words[i].starts_with("priority=")) {
+        priority = Number(std::string_view(words[i]).substr(9), 0, 255);
+      } else if (words[i] == "kind=digi" || words[i] == "kind=talk") {
+        kind = words[i] == "kind=talk" ? "TALK" : "DIGI";
+      } else {
+        Fail("'" + words[i] + "' is not priority=P or kind=digi|talk");
+      }
+    }
+    const std::string& source = words[2];
+    Bytes block = IsSoundFile(source)
+                      ? MakeSoundBlock(kind, static_cast<uint8_t>(priority), kSoundRate, Samples(source))
+                      : Convert(source, Directory::Sounds);
+    manifest_.game.rooms.back().resources.push_back(ResourceSource{Directory::Sounds, number, std::move(block)});
+  }
+
+  void Speech(const std::vector<std::string>& words) {
+    if (words.size() != 2) Fail("usage: speech SOURCE");
+    manifest_.speech.push_back(Samples(words[1]));
+  }
+
+  void Music(const std::vector<std::string>& words) {
+    if (words.size() != 3 && words.size() != 4) Fail("usage: music NUMBER SOURCE [file=NAME]");
+    MusicTrackSource track;
+    // The heap keeps spool buffers while a sound number of 4000 or more plays.
+    track.number = static_cast<int32_t>(Number(words[1], 4000, 0x7FFFFFFF));
+    for (const MusicTrackSource& other : manifest_.music) {
+      if (other.number == track.number) Fail("music track " + words[1] + " twice");
+    }
+    if (words.size() == 4) {
+      if (!words[3].starts_with("file=")) Fail("'" + words[3] + "' is not file=NAME");
+      track.file_name = words[3].substr(5);
+      if (track.file_name.empty() || track.file_name.size() > 12 || !PlainFileName(track.file_name)) {
+        Fail("'" + track.file_name + "' is not an 8.3 file name");
+      }
+    }
+    track.samples = Samples(words[2]);
+    manifest_.music.push_back(std::move(track));
+  }
+
+  static bool IsSoundFile(const std::string& source) {
+    std::string extension = std::filesystem::path(source).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* known : {".wav", ".aif", ".aiff", ".au", ".flac", ".ogg"}) {
+      if (extension == known) return true;
+    }
+    return false;
+  }
+
+  static bool PlainFileName(const std::string& name) {
+    return std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) != 0 || c == '.' || c == '_' || c == '-'; });
+  }
+
+  Bytes Samples(const std::string& source) const {
+    if (!IsSoundFile(source)) Fail("'" + source + "' is not a sound file (.wav, .aif, .aiff, .au, .flac, .ogg)");
+    try {
+      return ReadSoundFile(base_dir_ / source);
+    } catch (const std::exception& error) {
+      Fail(error.what());
+    }
   }
 
   // Both halves of a room from one room description.

@@ -14,7 +14,10 @@
 //     data SOURCE                 the room (an RMDA block)
 //     image SOURCE                the room image (an RMIM block)
 //     script N SOURCE             global script N (SCRP)
-//     sound N SOURCE              sound N (a DIGI, TALK or MIDI block; pack puts it in a SOUN block)
+//     sound N SOURCE [priority=P] [kind=digi|talk]
+//                                 sound N (a DIGI, TALK or MIDI block, or a sound file that pack
+//                                 converts; pack puts it in a SOUN block); priority 0 to 255
+//                                 (default 50) and the kind apply to converted sound files
 //     costume N SOURCE            costume N (AKOS)
 //     charset N SOURCE            charset N (CHAR)
 //     wiz N SOURCE                image N (AWIZ)
@@ -27,6 +30,10 @@
 //                                 (for an object a room description defined, only the keys named
 //                                 change)
 //   array VARIABLE a=A b=B kind=K                     a global array (kind 1: bytes)
+//   speech SOURCE                 the next spoken line of the speech file (NAME.RK2), from a sound
+//                                 file; lines are numbered from 1 in the order given
+//   music N SOURCE [file=NAME]    music track N (4000 or more) from a sound file, in the music file
+//                                 (NAME.RK4) or, with file=, in a file of its own of that 8.3 name
 //
 // A SOURCE is turned into its block by the converter registered for its extension; a file whose
 // extension has no converter is a ready-made block and is taken as it is. `rktool pack` registers
@@ -41,12 +48,15 @@
 #include <vector>
 
 #include "tools/game_writer.h"
+#include "tools/sound_writer.h"
 
 namespace rktool {
 
 struct Manifest {
   std::string game_name;
   GameSource game;
+  std::vector<Bytes> speech;                  // the samples of each spoken line, in order
+  std::vector<MusicTrackSource> music;
 };
 
 // A manifest error names the file and line.

@@ -13,7 +13,7 @@ namespace {
 // One row per subcommand, in the order --help lists them.
 constexpr std::array kCommands = {
     Command{"pack", "build a game's index and data files from a manifest", RunPack},  // store
-    Command{"dump", "print a data file as blocks, and an index file's tables; --png: rooms and charsets as PNG", RunDump},  // store
+    Command{"dump", "print a data file as blocks, and an index file's tables; --png: rooms and charsets; --sounds: sounds as WAV", RunDump},  // store
     Command{"arc", "create, list and extract setup's installer archives", RunArc},  // setup archive
     Command{"implode", "pack a file into one implode-format stream", RunImplode},  // setup archive
     Command{"explode", "unpack one implode-format stream", RunExplode},  // setup archive

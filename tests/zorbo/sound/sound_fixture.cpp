@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/game_writer.h"
+#include "tools/script_asm.h"
 #include "zorbo/platform/scripted_input.h"
 #include "zorbo/script/scheduler.h"
 #include "zorbo/shell/main_loop.h"
@@ -52,6 +53,10 @@ SoundFixture::SoundFixture(const SoundGame& game) : fixture_(Options(game)) {
   for (const auto& [number, block] : game.sounds) {
     room.resources.push_back(rktool::ResourceSource{rktool::Directory::Sounds, number, block});
   }
+  if (!game.boot_script.empty()) {
+    room.resources.push_back(
+        rktool::ResourceSource{rktool::Directory::Scripts, 1, rktool::AssembleScript(game.boot_script, "boot")});
+  }
   source.rooms.push_back(room);
   source.maxima[zorbo::kMaxSounds] = 20;
   const rktool::GameFiles files = rktool::BuildGameFiles(source);
@@ -67,6 +72,7 @@ SoundFixture::SoundFixture(const SoundGame& game) : fixture_(Options(game)) {
     for (const auto& [name, bytes] : music.separate) WriteBytes(fixture_.game_folder() / name, bytes);
   }
   zorbo::Engine& e = engine();
+  if (!game.boot_script.empty()) return;
   if (!zorbo::EngineStartup(e)) throw std::runtime_error("start-up failed: " + fixture_.dialog_log());
   zorbo::ReadIndexFile(e);
   if (!zorbo::CreateResourceHeap(e)) throw std::runtime_error("no heap");

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/zorbo/sound/sound_fixture.h"
+#include "zorbo/shell/main_loop.h"
 #include "zorbo/sound/mixer.h"
 #include "zorbo/sound/sound_queue.h"
 #include "zorbo/sound/speech_music.h"
@@ -146,6 +147,25 @@ TEST(MusicTest, UnknownTracksAndMissingFilesLeaveTheChannelAsItWas) {
   EXPECT_EQ(fixture.G(kSaveLoadResult), -1);
   EXPECT_EQ(engine.sound.PlaySounds[1].sound, 0);
   EXPECT_NE(fixture.base().dialog_log().find("Cannot open file 'C:\\GAMES\\PARK1\\GONE.MUS'."), std::string::npos);
+}
+
+TEST(SoundFramesTest, SoundsPlayWholeWhileNoRoomIsLoaded) {
+  SoundGame game;
+  game.sounds[2] = sound_test::DigiSound(30000, 5);
+  game.boot_script = R"(
+        push-byte 3
+        write-var G2
+        push-byte 2
+        start-sound-simple
+wait:
+        yield-frame
+        jump wait
+)";
+  SoundFixture fixture(game);
+  Engine& engine = fixture.engine();
+  engine.config.frame_limit = 80;  // four seconds, no room ever loaded
+  ASSERT_EQ(RunGame(engine), 0) << fixture.base().dialog_log();
+  EXPECT_TRUE(Contains(fixture.HeardFromFirstSound(), Pattern(30000, 5)));
 }
 
 }  // namespace
