@@ -1,7 +1,6 @@
 // An engine for the sound readers' fuzz targets: a quiet headless platform with its virtual
 // sound card, a machine folder made once per process (C:\GAME\FUZZ.*), the store's tables and a
-// small heap, and the mixer started. The buffer size measured by the first engine is kept in the
-// machine's settings and reused by the later ones, as on a real machine.
+// small heap, and the mixer started with few small buffers.
 #pragma once
 
 #include <unistd.h>
@@ -28,6 +27,9 @@ inline const std::filesystem::path& Root(const char* name) {
     const std::filesystem::path made = mkdtemp(pattern.data());
     std::filesystem::create_directories(made / "drive_c" / "GAME");
     std::filesystem::create_directories(made / "drive_c" / "WINDOWS");
+    // Small buffers, few of them, and a buffer size given outright: quick engines.
+    std::ofstream(made / "drive_c" / "WINDOWS" / "rkgames.ini")
+        << "[FUZZ]\nMixerOutputSampleCount=8\nMusicBufferCacheElements=2\n[MyComputer]\nDMABufferGuess=-1024\n";
     return made;
   }();
   return root;
@@ -61,7 +63,7 @@ inline std::unique_ptr<zorbo::Engine> MakeEngine(zorbo::Platform& platform, cons
   zorbo::StoreInitFiles(*engine);
   std::array<uint16_t, common::kMaximaCount> maxima = {100, 0, 64, 10, 10, 0, 10, 2, 10, 2, 4, 8, 2, 2, 2, 2};
   zorbo::CreateResourceTables(engine->store, maxima);
-  zorbo::InitHeap(*engine, 512 * 1024);
+  zorbo::InitHeap(*engine, 256 * 1024);
   engine->script.TarskVariables[zorbo::kFrameJiffies] = 3;
   engine->script.TarskVariables[zorbo::kSpeechChannel] = 2;
   engine->script.TarskVariables[zorbo::kDefaultSoundChannel] = 1;

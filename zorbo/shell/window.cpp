@@ -9,7 +9,9 @@
 #include "zorbo/shell/input.h"
 #include "zorbo/shell/problems.h"
 #include "zorbo/shell/settings.h"
+#include "zorbo/shell/main_loop.h"
 #include "zorbo/sound/mixer.h"
+#include "zorbo/sound/sound_options.h"
 
 namespace zorbo {
 namespace {
@@ -55,6 +57,9 @@ void HandleKeyDown(Engine& engine, const Event& event) {
     case Key::F1:
       // Help is withheld while the parental lock is on.
       if (!shell.UsePassword) OpenHelpFile(engine, 1000);
+      break;
+    case Key::F2:
+      if (ShowSoundOptions(engine)) RequestRestart(engine, true);
       break;
     case Key::F5:
       if (!Shifted(event)) break;

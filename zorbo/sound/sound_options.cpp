@@ -14,6 +14,7 @@
 
 #include "common/ini_profile.h"
 #include "common/win_path.h"
+#include "widgets/dialog_spec.h"
 #include "zorbo/engine.h"
 #include "zorbo/shell/errors.h"
 #include "zorbo/shell/problems.h"
@@ -22,6 +23,12 @@
 
 namespace zorbo {
 namespace {
+
+constexpr size_t kMostChoices = 8;
+constexpr int32_t kHelpContext = 1011;
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+constexpr int kHelpOrDump = 1001;
 
 constexpr size_t kTitleSize = 80;
 constexpr size_t kMessageSize = 1024;
@@ -84,6 +91,55 @@ SoundCardOptions ReadSoundCardOptions(Engine& engine, size_t most, std::string_v
     options.choices.push_back(Cut(text, kChoiceSize));
   }
   return options;
+}
+
+namespace {
+
+// The dialog: the message at the top left, the choices as radio buttons in a group "Options",
+// OK and Cancel at the right with Help (or Dump) below them.
+widgets::DialogSpec OptionsDialog(const SoundCardOptions& options, int selected, bool dump) {
+  widgets::DialogSpec dialog;
+  dialog.id = "sound-options";
+  dialog.title = options.title;
+  const int rows = static_cast<int>(options.choices.size()) * widgets::kItemHeight;
+  dialog.size = {340, 124 + rows};
+  dialog.controls.push_back(widgets::MakeLabel(options.message, {10, 10, 250, 70}));
+  dialog.controls.push_back(widgets::MakeGroupBox("Options", {10, 76, 250, 106 + rows}));
+  dialog.controls.push_back(widgets::MakeRadioGroup("choice", options.choices, selected, {20, 94, 240, 94 + rows}));
+  dialog.controls.push_back(widgets::MakeButton("ok", "OK", kOk, {262, 10, 330, 32}));
+  dialog.controls.push_back(widgets::MakeButton("cancel", "Cancel", kCancel, {262, 38, 330, 60}));
+  dialog.controls.push_back(widgets::MakeButton("help", dump ? "Dump" : "&Help", kHelpOrDump, {262, 76, 330, 98}));
+  dialog.default_button = "ok";
+  dialog.cancel_button = "cancel";
+  return dialog;
+}
+
+}  // namespace
+
+bool ShowSoundOptions(Engine& engine) {
+  if (engine.sound.mixer.pxDigitalOutHandle == nullptr) return false;
+  const SoundCardOptions options =
+      ReadSoundCardOptions(engine, kMostChoices, "Sound card options", "A nice message about why you need this.");
+  if (options.choices.empty()) return false;
+  const bool dump = ReadGameSettingInt(engine.settings, "AMaaloxMoment", 0) != 0;
+  const int checked = options.last >= 0 && static_cast<size_t>(options.last) < options.choices.size() ? options.last : -1;
+  int remembered = checked;
+  for (;;) {
+    widgets::DialogSpec dialog = OptionsDialog(options, remembered, dump);
+    const int result = engine.platform.ShowDialog(dialog);
+    remembered = dialog.Find("choice")->selected;
+    if (result == kHelpOrDump) {
+      if (dump) {
+        DumpMixerState(engine);
+      } else {
+        OpenHelpFile(engine, kHelpContext);
+      }
+      continue;
+    }
+    // OK with the choice that was checked on opening changes nothing.
+    if (result != kOk || remembered == checked) return ApplySoundOption(engine, -1);
+    return ApplySoundOption(engine, remembered);
+  }
 }
 
 bool ApplySoundOption(Engine& engine, int32_t n) {

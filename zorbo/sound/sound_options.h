@@ -24,6 +24,10 @@ struct SoundCardOptions {
 SoundCardOptions ReadSoundCardOptions(Engine& engine, size_t most, std::string_view default_title,
                                       std::string_view default_message);
 
+// The options dialog (F2): nothing without an open sound device or without choices. Applies the
+// choice made; true when it asks for a restart, which the caller then requests.
+bool ShowSoundOptions(Engine& engine);
+
 // Applies choice n (-1: nothing): "LastSoundCardOption" = n, the choice's settings written to the
 // game's section, the mixer's switches read again. Returns true when the choice asks for a
 // restart of the game, which the caller then requests (asking the player first).

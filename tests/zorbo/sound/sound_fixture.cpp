@@ -27,6 +27,7 @@ test_support::EngineFixtureOptions Options(const SoundGame& game) {
   options.write_game = false;
   options.settings = game.settings;
   options.headless.events = zorbo::ParseEvents(game.events, "events");
+  options.headless.answers = zorbo::ParseAnswers(game.answers, "answers");
   return options;
 }
 

@@ -19,6 +19,7 @@ struct SoundGame {
   std::vector<rktool::MusicTrackSource> music;
   std::string settings = "[PARK1]\nRampUpSampleCount=0\n";
   std::string events;
+  std::string answers;      // the headless answers file
   std::string boot_script;  // global script 1, assembly; when set the engine is left unstarted for RunGame
 };
 

@@ -67,4 +67,28 @@ TEST_F(SoundOptionsTest, OnlySoundSettingsWithPlainValuesAreWritten) {
   EXPECT_NE(log.find("'RampUpSampleCount=5]' is not a sound setting"), std::string::npos) << log;
 }
 
+TEST(SoundOptionsDialogTest, TheDialogAppliesOnlyAChangedChoice) {
+  struct Case {
+    const char* answers;
+    bool applied;
+    bool restart;
+  };
+  const Case cases[] = {
+      {"dialog sound-options ok choice=1\n", true, true},
+      {"dialog sound-options ok choice=0\n", false, false},  // the choice checked on opening
+      {"dialog sound-options cancel choice=1\n", false, false},
+      {"dialog sound-options help choice=1\ndialog sound-options ok\n", true, true},  // help, then OK keeps it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    SoundGame game;
+    game.answers = c.answers;
+    SoundFixture fixture(game);
+    std::ofstream(fixture.game_file("sndcards.inf"), std::ios::binary)
+        << "[Option0]\nText=First\n[Option1]\nText=Second\nOptionA=NoResetOnMix=1\nRestart=Restart\n";
+    EXPECT_EQ(ShowSoundOptions(fixture.engine()), c.restart);
+    EXPECT_EQ(ReadGameSetting(fixture.engine().settings, "NoResetOnMix", "(none)"), c.applied ? "1" : "(none)");
+  }
+}
+
 }  // namespace
