@@ -64,6 +64,7 @@ inline std::unique_ptr<zorbo::Engine> MakeEngine(zorbo::Platform& platform, cons
   std::array<uint16_t, common::kMaximaCount> maxima = {100, 0, 64, 10, 10, 0, 10, 2, 10, 2, 4, 8, 2, 2, 2, 2};
   zorbo::CreateResourceTables(engine->store, maxima);
   zorbo::InitHeap(*engine, 256 * 1024);
+  engine->store.index.data_key = common::kDefaultDataKey;
   engine->script.TarskVariables[zorbo::kFrameJiffies] = 3;
   engine->script.TarskVariables[zorbo::kSpeechChannel] = 2;
   engine->script.TarskVariables[zorbo::kDefaultSoundChannel] = 1;

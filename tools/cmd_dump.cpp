@@ -142,7 +142,7 @@ int DumpSounds(const std::string& game, const std::optional<std::filesystem::pat
     if (out_dir) std::filesystem::create_directories(*out_dir);
     for (const DumpedSound& sound : ReadGameSounds(*index, *data)) ListSound(sound, out_dir);
     if (const auto speech = common::ReadWholeFile(prefix.string() + ".RK2", kLargestFile)) {
-      for (const DumpedSound& line : ReadSpeechLines(*speech)) ListSound(line, out_dir);
+      for (const DumpedSound& line : ReadSpeechLines(*speech, DataKeyOf(*index))) ListSound(line, out_dir);
     }
     if (const auto music = common::ReadWholeFile(prefix.string() + ".RK4", kLargestFile)) {
       for (const DumpedSound& track : ReadMusicTracks(*music)) ListSound(track, out_dir);

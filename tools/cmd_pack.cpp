@@ -166,7 +166,7 @@ int RunPack(Arguments arguments) {
     std::filesystem::create_directories(out_dir);
     if (!WriteOutput(out_dir / (manifest.game_name + ".RK0"), files.index)) return 1;
     if (!WriteOutput(out_dir / (manifest.game_name + ".RK1"), files.data)) return 1;
-    const SpeechFile speech = MakeSpeechFile(manifest.speech);
+    const SpeechFile speech = MakeSpeechFile(manifest.speech, options->keys.data_key);
     if (!WriteOutput(out_dir / (manifest.game_name + ".RK2"), speech.bytes)) return 1;
     for (size_t i = 0; i < speech.lines.size(); ++i) {
       std::printf("speech line %zu: @T%u,%u@\n", i + 1, speech.lines[i].offset, speech.lines[i].size);

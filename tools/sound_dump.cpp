@@ -21,9 +21,9 @@ std::string Numbered(const char* prefix, int64_t number, int width) {
   return name;
 }
 
-Bytes Unscrambled(std::span<const uint8_t> bytes) {
+Bytes Unscrambled(std::span<const uint8_t> bytes, uint8_t key) {
   Bytes plain(bytes.begin(), bytes.end());
-  for (uint8_t& b : plain) b ^= common::kDataKey;
+  for (uint8_t& b : plain) b ^= key;
   return plain;
 }
 
@@ -58,8 +58,10 @@ bool ReadSoundBlock(std::span<const uint8_t> block, DumpedSound& sound) {
 }  // namespace
 
 std::vector<DumpedSound> ReadGameSounds(std::span<const uint8_t> index_file, std::span<const uint8_t> data_file) {
-  const Bytes index = Unscrambled(index_file);
-  const Bytes data = Unscrambled(data_file);
+  if (index_file.empty()) throw std::runtime_error("the index is empty");
+  const uint8_t key = DataKeyOf(index_file);
+  const Bytes index = Unscrambled(index_file, key);
+  const Bytes data = Unscrambled(data_file, key);
   const auto directory = TopBlock(index, "DIRN");
   const auto room_offsets = TopBlock(index, "DLFL");
   if (directory.empty() || room_offsets.empty()) throw std::runtime_error("the index has no sound directory");
@@ -88,8 +90,12 @@ std::vector<DumpedSound> ReadGameSounds(std::span<const uint8_t> index_file, std
   return sounds;
 }
 
-std::vector<DumpedSound> ReadSpeechLines(std::span<const uint8_t> speech_file) {
-  const Bytes speech = Unscrambled(speech_file);
+uint8_t DataKeyOf(std::span<const uint8_t> index_file) {
+  return index_file.empty() ? common::kDefaultDataKey : static_cast<uint8_t>(index_file[0] ^ 'R');
+}
+
+std::vector<DumpedSound> ReadSpeechLines(std::span<const uint8_t> speech_file, uint8_t data_key) {
+  const Bytes speech = Unscrambled(speech_file, data_key);
   std::vector<DumpedSound> lines;
   size_t at = 0;
   for (int64_t line = 0; speech.size() - at >= common::kBlockHeaderSize; ++line) {

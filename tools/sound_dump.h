@@ -25,8 +25,10 @@ struct DumpedSound {
 // The sound resources named by the index, from the data file (both scrambled). Throws
 // std::runtime_error for files that are no game files.
 std::vector<DumpedSound> ReadGameSounds(std::span<const uint8_t> index, std::span<const uint8_t> data);
+// The game's data key, read from its index file, which begins with its RNAM block.
+uint8_t DataKeyOf(std::span<const uint8_t> index);
 // The spoken lines of a speech file (scrambled sound blocks back to back, the first one unused).
-std::vector<DumpedSound> ReadSpeechLines(std::span<const uint8_t> speech);
+std::vector<DumpedSound> ReadSpeechLines(std::span<const uint8_t> speech, uint8_t data_key);
 // The tracks of the music file that lie inside it.
 std::vector<DumpedSound> ReadMusicTracks(std::span<const uint8_t> music);
 

@@ -32,7 +32,7 @@ Bytes MakeSoundBlock(std::string_view kind, uint8_t priority, uint16_t rate, std
   return MakeBlock(kind, payload);
 }
 
-SpeechFile MakeSpeechFile(const std::vector<Bytes>& lines_samples) {
+SpeechFile MakeSpeechFile(const std::vector<Bytes>& lines_samples, uint8_t data_key) {
   SpeechFile file;
   const Bytes lead = MakeSoundBlock("TALK", 0, kSoundRate, Bytes(1, 128));
   Append(file.bytes, lead);
@@ -41,7 +41,7 @@ SpeechFile MakeSpeechFile(const std::vector<Bytes>& lines_samples) {
     file.lines.push_back(SpeechLine{static_cast<uint32_t>(file.bytes.size()), static_cast<uint32_t>(block.size())});
     Append(file.bytes, block);
   }
-  Scramble(file.bytes, common::kDataKey);
+  Scramble(file.bytes, data_key);
   return file;
 }
 

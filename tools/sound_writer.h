@@ -37,7 +37,8 @@ struct SpeechFile {
 // The lines are TALK sound blocks of these samples, one after another from offset 0; an empty
 // file would give line offsets of 0, which mean "no line", so the file begins with one silent
 // sample block that no line uses.
-SpeechFile MakeSpeechFile(const std::vector<Bytes>& lines_samples);
+// The file is scrambled with the game's data key.
+SpeechFile MakeSpeechFile(const std::vector<Bytes>& lines_samples, uint8_t data_key);
 
 struct MusicTrackSource {
   int32_t number = 0;       // the sound number scripts use, 4000 or more

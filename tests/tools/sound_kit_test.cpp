@@ -107,7 +107,7 @@ TEST(SoundDumpTest, DamagedMusicAndSpeechFilesAreReadAsFarAsTheyHold) {
   music.resize(16, 0);
   music.insert(music.end(), {0xFF, 0xFF, 0xFF, 0x7F});  // a count far beyond the file
   EXPECT_TRUE(rktool::ReadMusicTracks(music).empty());
-  EXPECT_TRUE(rktool::ReadSpeechLines(Bytes(7, 0)).empty());
+  EXPECT_TRUE(rktool::ReadSpeechLines(Bytes(7, 0), 0x69).empty());
 }
 
 }  // namespace

@@ -129,7 +129,9 @@ void PlaySpeechLine(Engine& engine, int32_t offset, int32_t size) {
     state.speech_flag = false;
     return;
   }
-  for (int32_t i = 0; i < size; ++i) glob[i] ^= common::kDataKey;
+  // The speech file is scrambled with the game's data key, as its index and data files are.
+  const uint8_t key = engine.store.index.data_key;
+  for (int32_t i = 0; i < size; ++i) glob[i] ^= key;
   state.last_speech_offset = offset;
   QueueSpeech(engine);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/data_format.h"
 #include "tools/game_writer.h"
 #include "tools/script_asm.h"
 #include "zorbo/platform/scripted_input.h"
@@ -64,7 +65,7 @@ SoundFixture::SoundFixture(const SoundGame& game) : fixture_(Options(game)) {
   const std::filesystem::path prefix = fixture_.game_folder() / "PARK1";
   WriteBytes(prefix.string() + ".RK0", files.index);
   WriteBytes(prefix.string() + ".RK1", files.data);
-  const rktool::SpeechFile speech = rktool::MakeSpeechFile(game.speech);
+  const rktool::SpeechFile speech = rktool::MakeSpeechFile(game.speech, common::kDefaultDataKey);
   speech_lines_ = speech.lines;
   WriteBytes(prefix.string() + ".RK2", speech.bytes);
   if (!game.music.empty()) {
