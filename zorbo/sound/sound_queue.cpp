@@ -119,15 +119,24 @@ int32_t DigitalStart(Engine& engine, int32_t sound, int32_t offset, int32_t chan
   return 1;
 }
 
-// Stops sound s where it plays, by number.
+// Stops what channel k plays and frees its entry.
+void StopChannelSound(Engine& engine, int32_t k) {
+  PlaySound& entry = engine.sound.PlaySounds[static_cast<size_t>(k)];
+  StopChannel(engine, k);
+  entry = PlaySound{};
+}
+
+void FinishTalk(Engine& engine) {
+  if (engine.sound.hooks.talk_finished) engine.sound.hooks.talk_finished();
+}
+
+// Stops sound s where it plays first, by number.
 void StopByNumber(Engine& engine, int32_t s) {
   SoundState& state = engine.sound;
-  if (s == kSpeechSound && state.hooks.talk_finished) state.hooks.talk_finished();
+  if (s == kSpeechSound) FinishTalk(engine);
   for (int32_t k = 0; k < MAX_CHANNELS; ++k) {
-    PlaySound& entry = state.PlaySounds[static_cast<size_t>(k)];
-    if (entry.sound != s) continue;
-    StopChannel(engine, k);
-    entry = PlaySound{};
+    if (state.PlaySounds[static_cast<size_t>(k)].sound != s) continue;
+    StopChannelSound(engine, k);
     return;
   }
 }
@@ -195,8 +204,10 @@ void StopSound(Engine& engine, int32_t n) {
       WarnChannel(engine, static_cast<int32_t>(std::min<int64_t>(k, INT32_MAX)));
       return;
     }
+    // Channel k itself stops, also when the same sound plays on a lower channel too.
     const int32_t held = state.PlaySounds[static_cast<size_t>(k)].sound;
-    if (held != 0) StopByNumber(engine, held);
+    if (held == kSpeechSound) FinishTalk(engine);
+    if (held != 0) StopChannelSound(engine, static_cast<int32_t>(k));
     for (int32_t i = 0; i < state.SoundQuePointer; ++i) {
       if (state.SoundQue[static_cast<size_t>(i)].channel == k) state.SoundQue[static_cast<size_t>(i)].sound = 0;
     }

@@ -92,6 +92,11 @@ TEST(SoundQueueTest, RequestsAreQueuedDroppedAndCancelledAsTheyShould) {
   EXPECT_EQ(IsSoundRunning(engine, 4), 4);
   StopSound(engine, 10000);
   EXPECT_EQ(state.PlaySounds[0].sound, 0);
+  // Sound 4 plays on channels 2 and 3: stopping channel 3 stops that one, not the first.
+  EXPECT_EQ(state.PlaySounds[2].sound, 4);
+  StopSound(engine, 10003);
+  EXPECT_EQ(state.PlaySounds[3].sound, 0);
+  EXPECT_EQ(state.PlaySounds[2].sound, 4);
   StopAllSounds(engine);
   for (const PlaySound& entry : state.PlaySounds) EXPECT_EQ(entry.sound, 0);
 }
