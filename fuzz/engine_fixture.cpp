@@ -136,6 +136,9 @@ zorbo::Engine& EngineFixture::Reset() {
 #define FUZZ_STATE_RESTORE(name) engine.name = set_up_states_->name;
   FUZZ_ENGINE_STATES(FUZZ_STATE_RESTORE)
 #undef FUZZ_STATE_RESTORE
+  // The mixer owns its samples and cannot be copied; no set-up makes sounds, so every input
+  // starts with a silent one.
+  engine.sound = zorbo::SoundState{};
   Renew(platform_);
   RestoreMachineFolder();
   return engine;

@@ -29,7 +29,8 @@
 #include "zorbo/platform/headless/headless_platform.h"
 
 // Every state of the engine but the settings (made by the fixture and left alone) and the store
-// (which keeps its heap and is restored on its own). A state added to the engine belongs here.
+// (which keeps its heap and is restored on its own) and the sound (renewed silent). A state added
+// to the engine belongs here.
 #define FUZZ_ENGINE_STATES(X) \
   X(errors)                   \
   X(input)                    \

@@ -21,8 +21,8 @@
 #include "zorbo/script/script_state.h"
 #include "zorbo/shell/cursor_state.h"
 #include "zorbo/shell/shell_state.h"
-#include "zorbo/store/saved_game_state.h"
 #include "zorbo/sound/sound_state.h"
+#include "zorbo/store/saved_game_state.h"
 #include "zorbo/store/store_state.h"
 #include "zorbo/text/text_state.h"
 
