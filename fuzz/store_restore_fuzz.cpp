@@ -17,6 +17,7 @@
 #include "zorbo/engine.h"
 #include "zorbo/platform/headless/headless_platform.h"
 #include "zorbo/shell/main_loop.h"
+#include "zorbo/shell/shell_state.h"
 #include "zorbo/store/saved_games.h"
 #include "zorbo/store/store.h"
 
@@ -39,8 +40,11 @@ Game& TheGame() {
     const fs::path folder = root / "drive_c" / "GAME";
     fs::create_directories(folder);
     fs::create_directories(root / "drive_c" / "WINDOWS" / "SYSTEM");
-    for (const char* extension : {".RK0", ".RK1", ".RK2", ".RK3"}) {
-      fs::copy_file(fs::path(QM_DEMO_DIR) / (std::string("TUMBLE") + extension), folder / (std::string("TUMBLE") + extension));
+    // Every data file the build packs: the speech and music files too, or the tune the demo
+    // starts leaves its failure in the variable that saves report to.
+    for (const char* extension : zorbo::kDataFileExtensions) {
+      const fs::path packed = fs::path(QM_DEMO_DIR) / (std::string("TUMBLE") + extension);
+      if (fs::exists(packed)) fs::copy_file(packed, folder / (std::string("TUMBLE") + extension));
     }
     Game made;
     zorbo::HeadlessOptions options;

@@ -19,6 +19,7 @@
 #include "zorbo/script/arrays.h"
 #include "zorbo/shell/main_loop.h"
 #include "zorbo/shell/settings.h"
+#include "zorbo/shell/shell_state.h"
 #include "zorbo/store/resource_table.h"
 #include "zorbo/store/state_image.h"
 #include "zorbo/store/store.h"
@@ -53,8 +54,11 @@ class DemoGame {
  public:
   explicit DemoGame(std::string settings = "") : fixture_(DemoOptions(std::move(settings))) {
     const fs::path demo = test_support::BinDir().parent_path() / "demo";
-    for (const char* extension : {".RK0", ".RK1", ".RK2", ".RK3"}) {
-      fs::copy_file(demo / (std::string("TUMBLE") + extension), fixture_.game_folder() / (std::string("TUMBLE") + extension));
+    // Every data file the build packs: the speech and music files too, or the tune the demo
+    // starts leaves its failure in the variable that saves report to.
+    for (const char* extension : zorbo::kDataFileExtensions) {
+      const fs::path packed = demo / (std::string("TUMBLE") + extension);
+      if (fs::exists(packed)) fs::copy_file(packed, fixture_.game_folder() / (std::string("TUMBLE") + extension));
     }
     EXPECT_TRUE(zorbo::EngineStartup(engine()));
     zorbo::ReadIndexFile(engine());
@@ -92,7 +96,9 @@ TEST(SavedGames, RestoreGivesBackTheFrameAndTheSameSave) {
   game.Frames(150);  // into the burrow, with its flickering fire
   ASSERT_EQ(game.engine().room.number, 2);
   game.FrameWith(zorbo::SaveRequestKind::Restore, 1);
-  ASSERT_EQ(game.Outcome(), zorbo::kRestored);
+  // The meadow's tune starts again at the end of that frame and leaves its own result in the
+  // same variable, so only a failure would still show there.
+  ASSERT_NE(game.Outcome(), zorbo::kRestoreFailed);
   EXPECT_EQ(game.engine().room.number, 1);
   EXPECT_TRUE(game.Picture().pixels == after_save.pixels) << "the frame after the restore differs";
   EXPECT_EQ(game.Picture().palette, after_save.palette);
