@@ -35,7 +35,7 @@ void WidenPending(PaletteState& palette, int32_t first, int32_t last) {
   if (last < first) return;
   palette.pending_low = std::min(palette.pending_low, first);
   palette.pending_high = std::max(palette.pending_high, last);
-  ++palette.change_count;
+  if (++palette.change_count == 0) palette.change_count = 1;
 }
 
 void CheckIndex(int32_t index) { CheckRange("Palette index %d out of range", index, 0, kLastIndex); }
@@ -91,8 +91,11 @@ uint8_t ScaleComponent(int32_t factor, uint8_t source) {
 }  // namespace
 
 void LoadPalette(Engine& engine, int32_t number, std::span<const uint8_t> palettes) {
-  const std::span<const uint8_t> colours = FindPaletteColours(engine, number, palettes);
-  const int32_t count = static_cast<int32_t>(colours.size() / 3);
+  LoadPaletteColours(engine, FindPaletteColours(engine, number, palettes));
+}
+
+void LoadPaletteColours(Engine& engine, std::span<const uint8_t> colours) {
+  const int32_t count = static_cast<int32_t>(std::min<size_t>(colours.size() / 3, kMaxColours));
   PaletteState& palette = engine.palette;
   for (int32_t i = 0; i < count; ++i) {
     const uint8_t* rgb = colours.data() + 3 * static_cast<size_t>(i);

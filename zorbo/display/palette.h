@@ -16,6 +16,9 @@ struct Engine;
 // 16 on whose three components are all 252 or more keep their colour. Fatal "Invalid Palette %d\n"
 // when the group has no such palette, and for more than 256 colours.
 void LoadPalette(Engine& engine, int32_t number, std::span<const uint8_t> palettes);
+// The same rule for colour triplets given outright (at most 256 are taken), such as an image's own
+// palette.
+void LoadPaletteColours(Engine& engine, std::span<const uint8_t> colours);
 // The same from the current room's PALS block.
 void LoadCurrentRoomPalette(Engine& engine, int32_t number);
 // Loads the room and its palette number; fatal "Can't find palette in room %d" without PALS.

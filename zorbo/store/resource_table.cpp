@@ -68,6 +68,15 @@ bool GlobStuck(const StoreState& store, int32_t type, int32_t number) {
   return (Table(store, type).Status[static_cast<size_t>(number)] & kStuckBit) != 0;
 }
 
+bool ProgramMade(const StoreState& store, int32_t type, int32_t number) {
+  return (Table(store, type).Status[static_cast<size_t>(number)] & kProgramMadeBit) != 0;
+}
+
+// Purges pass over what is stuck in place and what cannot be read again.
+bool Unpurgeable(const StoreState& store, int32_t type, int32_t number) {
+  return GlobStuck(store, type, number) || ProgramMade(store, type, number);
+}
+
 void MarkUsed(StoreState& store, int32_t type, int32_t number) {
   SetGlobAge(store, type, number, 1);
   StatusOf(store, type, number) &= static_cast<uint8_t>(~kCleanBit);
@@ -188,6 +197,7 @@ int64_t GetGlobHeapSize(Engine& engine, int32_t type, int32_t number) {
 
 int64_t GetGlobSize(Engine& engine, int32_t type, int32_t number) {
   CheckGlobRange(engine.store, "GetGlobSize", type, number);
+  if (ProgramMade(engine.store, type, number)) return GetGlobHeapSize(engine, type, number);
   const int32_t size = Table(engine.store, type).GlobSize[static_cast<size_t>(number)];
   return size != -1 ? size : ReadGlobSize(engine, type, number);
 }
@@ -234,7 +244,7 @@ uint8_t* AllocateGlob(Engine& engine, int32_t type, int32_t number, int64_t size
   if (old != nullptr && HeapBlockSizeAt(store.heap, old) == std::max<uint32_t>(wanted, 1)) {
     AgeAllGlobs(store);
     SetGlobAge(store, type, number, 1);
-    StatusOf(store, type, number) |= kCleanBit;
+    StatusOf(store, type, number) = static_cast<uint8_t>((StatusOf(store, type, number) | kCleanBit) & ~kProgramMadeBit);
     return old;
   }
   FreeGlob(engine, type, number);
@@ -269,6 +279,7 @@ void FreeGlob(Engine& engine, int32_t type, int32_t number) {
   if (type < 1 || type >= kResourceTypeCount || number < 1 || number >= Table(store, type).count) return;
   if (FindRedirect(store, type, number) != nullptr) return;
   QL_KillGlobInQueue(store, type, number);
+  StatusOf(store, type, number) &= static_cast<uint8_t>(~kProgramMadeBit);
   uint8_t*& slot = Table(store, type).AddrTable[static_cast<size_t>(number)];
   if (slot == nullptr) return;
   HeapRelease(store.heap, slot);
@@ -354,6 +365,15 @@ bool ISGLOBLOCKED(const StoreState& store, int32_t type, int32_t number) {
   return (Table(store, type).TimeStamp[static_cast<size_t>(number)] & kLockedBit) != 0;
 }
 
+void MarkGlobProgramMade(StoreState& store, int32_t type, int32_t number) {
+  CheckGlobRange(store, "MarkGlobProgramMade", type, number);
+  StatusOf(store, type, number) |= kProgramMadeBit;
+}
+bool IsGlobProgramMade(const StoreState& store, int32_t type, int32_t number) {
+  CheckGlobRange(store, "IsGlobProgramMade", type, number);
+  return ProgramMade(store, type, number);
+}
+
 void SetGlobAge(StoreState& store, int32_t type, int32_t number, int32_t age) {
   uint8_t& stamp = StampOf(store, type, number);
   stamp = static_cast<uint8_t>((stamp & kLockedBit) | (age & kAgeMask));
@@ -406,7 +426,7 @@ int32_t PurgeByPriority(Engine& engine, int32_t threshold) {
     const ResourceTable& table = Table(store, type);
     if (!table.on_disk) continue;
     for (int32_t number = 1; number < table.count; ++number) {
-      if (AddressOf(store, type, number) == nullptr || GlobStuck(store, type, number)) continue;
+      if (AddressOf(store, type, number) == nullptr || Unpurgeable(store, type, number)) continue;
       if (PurgePriority(engine, type, number) >= threshold) {
         FreeGlob(engine, type, number);
         ++freed;
@@ -430,7 +450,7 @@ void MakeRoom(Engine& engine, int64_t need) {
     const auto number = static_cast<int32_t>(tag & 0xFFFF);
     if (std::find(kMakeRoomTypes.begin(), kMakeRoomTypes.end(), type) == kMakeRoomTypes.end()) continue;
     if (collected++ == 256) break;
-    if (number >= Table(store, type).count || GlobStuck(store, type, number)) continue;
+    if (number >= Table(store, type).count || Unpurgeable(store, type, number)) continue;
     candidates.push_back({type, number, PurgePriority(engine, type, number)});
   }
   for (size_t round = candidates.size(); round > 0 && static_cast<int64_t>(HeapTotalFree(store.heap)) < need; --round) {
@@ -454,7 +474,9 @@ void FreeUnusedGlobs(Engine& engine) {
     if (!table.on_disk) continue;
     for (int32_t number = 1; number < table.count; ++number) {
       if (AddressOf(store, type, number) == nullptr) continue;
-      if (IsGlobInUse(engine, type, number) || ISGLOBLOCKED(store, type, number) || GlobStuck(store, type, number)) continue;
+      if (IsGlobInUse(engine, type, number) || ISGLOBLOCKED(store, type, number) || Unpurgeable(store, type, number)) {
+        continue;
+      }
       FreeGlob(engine, type, number);
     }
   }
@@ -466,7 +488,9 @@ void FreeAfterRestore(Engine& engine) {
   for (int32_t type = 1; type < kResourceTypeCount; ++type) {
     ResourceTable& table = Table(store, type);
     for (int32_t number = 1; number < table.count; ++number) {
-      if (table.on_disk) {
+      if (table.on_disk && ProgramMade(store, type, number)) {
+        FreeGlob(engine, type, number);
+      } else if (table.on_disk) {
         StampOf(store, type, number) &= static_cast<uint8_t>(~kLockedBit);
       } else if (type != kTypeBuffer && !(type == kTypeTemp && (number == 2 || number == 6 || number == 7))) {
         FreeGlob(engine, type, number);

@@ -50,6 +50,12 @@ int32_t GLOBTIME(const StoreState& store, int32_t type, int32_t number);
 void GLOBLOCKED(StoreState& store, int32_t type, int32_t number);
 void GLOBUNLOCKED(StoreState& store, int32_t type, int32_t number);
 bool ISGLOBLOCKED(const StoreState& store, int32_t type, int32_t number);
+// A glob of a data-file type that the program made itself (a captured image): it is never purged
+// nor read from the data file in its place, GetGlobSize gives its own size, and it lasts until it
+// is freed or replaced, or the game restarts or restores a saved game. Allocating or freeing the
+// glob clears the mark.
+void MarkGlobProgramMade(StoreState& store, int32_t type, int32_t number);
+bool IsGlobProgramMade(const StoreState& store, int32_t type, int32_t number);
 // Sets the age (1 marks a use) keeping the locked flag.
 void SetGlobAge(StoreState& store, int32_t type, int32_t number, int32_t age);
 
@@ -65,8 +71,9 @@ int32_t PurgePriority(Engine& engine, int32_t type, int32_t number);
 int32_t PurgeByPriority(Engine& engine, int32_t threshold);
 void MakeRoom(Engine& engine, int64_t need);
 void FreeUnusedGlobs(Engine& engine);
-// After a saved game is loaded, and at every restart: on-disk globs are unlocked and kept; globs
-// of the other types are freed, except temp 2, 6 and 7 and all buffers.
+// After a saved game is loaded, and at every restart: on-disk globs are unlocked and kept (those the
+// program made are freed); globs of the other types are freed, except temp 2, 6 and 7 and all
+// buffers.
 void FreeAfterRestore(Engine& engine);
 void CheckGlobIDs(Engine& engine);
 

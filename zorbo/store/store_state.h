@@ -155,6 +155,8 @@ inline constexpr uint8_t kLockedBit = 0x80;
 inline constexpr uint8_t kAgeMask = 0x7F;
 inline constexpr uint8_t kStuckBit = 0x01;
 inline constexpr uint8_t kCleanBit = 0x08;
+// The glob was made by the program in place of the data file's (a captured image).
+inline constexpr uint8_t kProgramMadeBit = 0x10;
 
 struct ResourceTable {
   std::string_view name;

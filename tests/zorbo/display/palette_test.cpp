@@ -180,9 +180,10 @@ TEST_F(PaletteTest, ScriptIndexesAreCheckedAndAnEmptyRangeDoesNothing) {
 }
 
 TEST_F(PaletteTest, ChangesReachThePictureOnceAtTheApply) {
+  const uint32_t changes = engine().palette.change_count;
   zorbo::SetColour(engine(), 7, 10, 20, 30);
   zorbo::CopyColour(engine(), 200, 7);
-  EXPECT_EQ(engine().palette.change_count, 2u);
+  EXPECT_EQ(engine().palette.change_count, changes + 2);
   EXPECT_NE(engine().video.picture.palette[200], (Rgb{10, 20, 30})) << "nothing before the apply";
 
   engine().video.palette_changed = false;
