@@ -20,15 +20,23 @@ std::vector<uint8_t> EncodeIndexedPng(const IndexedImage& image, std::string& er
     error = "a palette has 1 to 256 colours";
     return {};
   }
+  if (image.transparent && *image.transparent >= image.palette.size()) {
+    error = "the transparent colour lies outside the palette";
+    return {};
+  }
+  const size_t channels = image.transparent ? 4 : 3;
   std::vector<uint8_t> colour_map;
-  colour_map.reserve(image.palette.size() * 3);
-  for (const PaletteColour& colour : image.palette) colour_map.insert(colour_map.end(), colour.begin(), colour.end());
+  colour_map.reserve(image.palette.size() * channels);
+  for (size_t i = 0; i < image.palette.size(); ++i) {
+    colour_map.insert(colour_map.end(), image.palette[i].begin(), image.palette[i].end());
+    if (image.transparent) colour_map.push_back(i == *image.transparent ? 0 : 255);
+  }
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_RGB_COLORMAP;
+  png.format = image.transparent ? PNG_FORMAT_RGBA_COLORMAP : PNG_FORMAT_RGB_COLORMAP;
   png.colormap_entries = static_cast<png_uint_32>(image.palette.size());
   const auto stride = static_cast<png_int_32>(image.width);
   png_alloc_size_t size = 0;
@@ -118,6 +126,16 @@ bool DecodeInto(ReadState& state, png_uint_32 max_width, png_uint_32 max_height,
   if (png_get_PLTE(png, info, &colours, &count) == 0 || count < 1) png_error(png, "no palette");
   image.palette.resize(static_cast<size_t>(count < 256 ? count : 256));
   for (size_t i = 0; i < image.palette.size(); ++i) image.palette[i] = {colours[i].red, colours[i].green, colours[i].blue};
+  png_bytep alphas = nullptr;
+  int alpha_count = 0;
+  if (png_get_tRNS(png, info, &alphas, &alpha_count, nullptr) != 0 && alphas != nullptr) {
+    for (int i = 0; i < alpha_count && i < 256; ++i) {
+      if (alphas[i] == 0) {
+        image.transparent = static_cast<uint8_t>(i);
+        break;
+      }
+    }
+  }
   png_set_packing(png);  // narrower depths become one index per byte
   png_read_update_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);

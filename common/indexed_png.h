@@ -19,9 +19,12 @@ struct IndexedImage {
   int32_t height = 0;
   std::vector<uint8_t> pixels;  // row by row, one index per pixel
   std::vector<PaletteColour> palette;
+  // The palette entry the file marks fully transparent (the first one, when it marks several).
+  std::optional<uint8_t> transparent;
 };
 
-// The PNG bytes of the image: 8 bits per pixel and its palette. Returns an empty vector and sets
+// The PNG bytes of the image: 8 bits per pixel and its palette (with the transparent entry's alpha
+// 0 and every other entry opaque). Returns an empty vector and sets
 // error for an inconsistent image (pixel count, an empty or oversized palette) or when libpng fails.
 std::vector<uint8_t> EncodeIndexedPng(const IndexedImage& image, std::string& error);
 

@@ -89,7 +89,7 @@ int DumpPictures(const std::string& game, const std::filesystem::path& out_dir) 
       WriteIndexedImage(out_dir / RoomFileName(room.room, ""), room.picture);
       for (size_t plane = 0; plane < room.zplanes.size(); ++plane) {
         WriteIndexedImage(out_dir / RoomFileName(room.room, "-zplane-" + std::to_string(plane + 1)),
-                          IndexedImage{room.zplanes[plane], ZPlanePalette()});
+                          IndexedImage{room.zplanes[plane], ZPlanePalette(), {}});
       }
       if (!room.boxes.empty()) WriteIndexedImage(out_dir / RoomFileName(room.room, "-boxes"), DrawBoxes(room.picture, room.boxes));
       size_t images = 0;

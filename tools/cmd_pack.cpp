@@ -16,6 +16,7 @@
 #include "tools/room_compiler.h"
 #include "tools/script_asm.h"
 #include "tools/sound_writer.h"
+#include "tools/wiz_writer.h"
 
 namespace rktool {
 namespace {
@@ -47,7 +48,10 @@ constexpr const char* kUsage =
     "precision, pass band to 91% of Nyquist), then rounded to 8 bits without dither.\n"
     "A SOURCE is a file holding one ready-made block (a sound: its DIGI, TALK or MIDI block),\n"
     "or a script source (.rks), which is assembled as 'rktool asm' does, a room description\n"
-    "(.room) for a data or image line, or a charset description (.charset) for a charset line.\n"
+    "(.room) for a data or image line, a charset description (.charset) for a charset line, or\n"
+    "an indexed PNG (.png) for a wiz line: the picture in the smallest row codes with its palette\n"
+    "(RGBS) and a remap table (RMAP); the colour its tRNS chunk makes fully transparent is left\n"
+    "out, so that what lies under it shows.\n"
     "A room description has one statement per line:\n"
     "  picture FILE.png       required: the background, an 8-bit indexed PNG, width a multiple\n"
     "                         of 8 (up to 2560); its palette is the room's palette 0\n"
@@ -155,6 +159,7 @@ int RunPack(Arguments arguments) {
     std::vector<ConverterEntry> converters = ScriptConverters();
     for (ConverterEntry& entry : RoomConverters()) converters.push_back(std::move(entry));
     for (ConverterEntry& entry : CharsetConverters()) converters.push_back(std::move(entry));
+    for (ConverterEntry& entry : WizConverters()) converters.push_back(std::move(entry));
     Manifest manifest = ReadManifest(options->paths[0], converters);
     if (!PlainName(manifest.game_name)) {
       std::fprintf(stderr, "rktool pack: game name '%s' is not a plain file name\n", manifest.game_name.c_str());

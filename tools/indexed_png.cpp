@@ -19,7 +19,8 @@ IndexedImage DecodeIndexedImage(std::span<const uint8_t> bytes) {
   std::optional<common::IndexedImage> png =
       common::DecodeIndexedPng(bytes, kLargestImageWidth, kLargestImageHeight, error);
   if (!png) throw PngError(error);
-  return IndexedImage{IndexedPicture{png->width, png->height, std::move(png->pixels)}, std::move(png->palette)};
+  return IndexedImage{IndexedPicture{png->width, png->height, std::move(png->pixels)}, std::move(png->palette),
+                      png->transparent};
 }
 
 IndexedImage ReadIndexedImage(const std::filesystem::path& file) {
@@ -33,7 +34,8 @@ IndexedImage ReadIndexedImage(const std::filesystem::path& file) {
 }
 
 Bytes EncodeIndexedImage(const IndexedImage& image) {
-  const common::IndexedImage png{image.picture.width, image.picture.height, image.picture.pixels, image.palette};
+  const common::IndexedImage png{image.picture.width, image.picture.height, image.picture.pixels, image.palette,
+                                 image.transparent};
   std::string error;
   Bytes bytes = common::EncodeIndexedPng(png, error);
   if (bytes.empty()) throw PngError(error);

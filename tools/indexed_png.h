@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -19,6 +20,7 @@ using PaletteEntry = std::array<uint8_t, 3>;  // red, green, blue
 struct IndexedImage {
   IndexedPicture picture;
   std::vector<PaletteEntry> palette;  // 1 to 256 entries, as the file stores them
+  std::optional<uint8_t> transparent;  // the entry the file marks fully transparent
 };
 
 // The largest picture the kit reads: the widest room, and a height no room needs to exceed.

@@ -20,7 +20,7 @@
 //                                 (default 50) and the kind apply to converted sound files
 //     costume N SOURCE            costume N (AKOS)
 //     charset N SOURCE            charset N (CHAR)
-//     wiz N SOURCE                image N (AWIZ)
+//     wiz N SOURCE                image N (AWIZ; an indexed PNG is converted, tools/wiz_writer.h)
 //     compile DESCRIPTION.room    the room and its image, compiled from a room description: a
 //                                 picture (indexed PNG) with its palette, more palettes, z-plane
 //                                 masks, the transparent colour, entry and exit code, local
@@ -37,7 +37,8 @@
 //
 // A SOURCE is turned into its block by the converter registered for its extension; a file whose
 // extension has no converter is a ready-made block and is taken as it is. `rktool pack` registers
-// the script assembler (".rks") and the room compiler (".room", for data and image resources).
+// the script assembler (".rks"), the room compiler (".room", for data and image resources) and the
+// wiz image writer (".png", for wiz resources).
 #pragma once
 
 #include <filesystem>

@@ -12,6 +12,7 @@
 #include "zorbo/actors/aux_frame_state.h"
 #include "zorbo/display/camera_state.h"
 #include "zorbo/display/display_state.h"
+#include "zorbo/display/print_state.h"
 #include "zorbo/display/room_state.h"
 #include "zorbo/display/screen_state.h"
 #include "zorbo/objects/object_state.h"
@@ -68,6 +69,7 @@ struct Engine {
   AuxFrameState aux_frames;
   SavedGameState saved_games;
   SoundState sound;
+  PrintState print;
 };
 
 }  // namespace zorbo

@@ -36,6 +36,7 @@ struct Options {
   std::optional<std::filesystem::path> answers;
   std::optional<std::filesystem::path> screenshot;
   std::optional<std::filesystem::path> audio_out;
+  std::optional<std::filesystem::path> print_to;
   uint64_t frames = 0;
   std::optional<std::filesystem::path> program;
   std::vector<std::string> game_arguments;
@@ -61,6 +62,8 @@ void PrintUsage(std::FILE* out) {
                "  --stats            at the end, print the engine frames run and the peak memory\n"
                "  --audio-out FILE   headless: write everything the virtual sound card played as\n"
                "                     an 8-bit mono 11025 Hz WAV file\n"
+               "  --print-to DIR     printed pages are saved in DIR as PDF files instead of going\n"
+               "                     to a printer (a headless run without it keeps none)\n"
                "  --help, --version\n\n%s",
                zorbo::kScriptedInputHelp);
 }
@@ -125,6 +128,8 @@ Options ParseOptions(int argc, char** argv) {
       options.screenshot = value;
     } else if (TakeValue(argument, "audio-out", i, argc, argv, value)) {
       options.audio_out = value;
+    } else if (TakeValue(argument, "print-to", i, argc, argv, value)) {
+      options.print_to = value;
     } else if (TakeValue(argument, "frames", i, argc, argv, value)) {
       options.frames = ParseFrames(value);
     } else {
@@ -139,13 +144,14 @@ std::unique_ptr<zorbo::Platform> MakePlatform(const Options& options) {
     zorbo::HeadlessOptions headless;
     if (options.events) headless.events = zorbo::LoadEventsFile(*options.events);
     if (options.answers) headless.answers = zorbo::LoadAnswersFile(*options.answers);
+    headless.print_to = options.print_to;
     return std::make_unique<zorbo::HeadlessPlatform>(std::move(headless));
   }
   if (options.events || options.answers || options.audio_out) {
     throw std::runtime_error("--events, --answers and --audio-out need --headless");
   }
   if (!zorbo::DisplayAvailable()) throw std::runtime_error("no display available; use --headless");
-  return zorbo::MakeSdlPlatform("Quillmoor");
+  return zorbo::MakeSdlPlatform("Quillmoor", options.print_to);
 }
 
 int WriteScreenshot(const zorbo::Platform& platform, const std::filesystem::path& file) {

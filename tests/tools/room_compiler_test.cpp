@@ -38,7 +38,7 @@ int RunRktool(const std::vector<std::string>& arguments) {
 // A picture of random indexes below colours, with a palette of that many distinct colours.
 IndexedImage RandomImage(int32_t width, int32_t height, int colours, uint32_t seed) {
   std::mt19937 random(seed);
-  IndexedImage image{{width, height, std::vector<uint8_t>(static_cast<size_t>(width * height))}, {}};
+  IndexedImage image{{width, height, std::vector<uint8_t>(static_cast<size_t>(width * height))}, {}, {}};
   // Runs of one colour between noise, so that every kind of strip codec gets its chance.
   for (size_t i = 0; i < image.picture.pixels.size(); ++i) {
     image.picture.pixels[i] = (i / 37) % 3 == 0 ? static_cast<uint8_t>(random() % colours) : static_cast<uint8_t>((i / 97) % colours);
@@ -48,7 +48,7 @@ IndexedImage RandomImage(int32_t width, int32_t height, int colours, uint32_t se
 }
 
 IndexedImage MaskImage(int32_t width, int32_t height) {
-  IndexedImage mask{{width, height, std::vector<uint8_t>(static_cast<size_t>(width * height))}, rktool::ZPlanePalette()};
+  IndexedImage mask{{width, height, std::vector<uint8_t>(static_cast<size_t>(width * height))}, rktool::ZPlanePalette(), {}};
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) mask.picture.pixels[static_cast<size_t>(y * width + x)] = (x / 5 + y / 9) % 3 == 0 ? 1 : 0;
   }

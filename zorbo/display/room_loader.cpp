@@ -157,7 +157,7 @@ void LeaveCurrentRoom(Engine& engine, int32_t room) {
   StopRoomCode(engine);
   LeaveRoomObjects(engine);
   DeleteRoomPolygons(engine.objects);
-  ClearDrawQueue(engine.objects);
+  DropQueuedObjects(engine.objects);
   engine.screens.full_redraw = true;
 }
 

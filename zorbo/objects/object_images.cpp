@@ -21,6 +21,7 @@
 
 #include "zorbo/display/strip_codecs.h"
 #include "zorbo/display/virtual_screens.h"
+#include "zorbo/display/wiz_images.h"
 #include "zorbo/engine.h"
 #include "zorbo/objects/object_blocks.h"
 #include "zorbo/objects/object_tables.h"
@@ -67,10 +68,6 @@ void DrawObjectBitmap(Engine& engine, const RoomObject& entry, std::span<const u
 int32_t QueuedObjects(const ObjectState& state) {
   return static_cast<int32_t>(std::count_if(state.draw_queue.begin(), state.draw_queue.end(),
                                             [](const DrawItem& item) { return item.kind == DrawItemKind::Object; }));
-}
-
-void DropQueuedObjects(ObjectState& state) {
-  std::erase_if(state.draw_queue, [](const DrawItem& item) { return item.kind == DrawItemKind::Object; });
 }
 
 }  // namespace
@@ -159,10 +156,17 @@ void UnqueueObject(ObjectState& state, int32_t entry) {
 
 void ClearDrawQueue(ObjectState& state) { state.draw_queue.clear(); }
 
+void DropQueuedObjects(ObjectState& state) {
+  std::erase_if(state.draw_queue, [](const DrawItem& item) { return item.kind == DrawItemKind::Object; });
+}
+
 void DrawQueuedItems(Engine& engine) {
   // Drawing never queues, so the items can be walked while they are drawn.
   for (const DrawItem& item : engine.objects.draw_queue) {
-    if (item.kind == DrawItemKind::Object) DrawObject(engine, item.number, ObjectStrips::All);
+    switch (item.kind) {
+      case DrawItemKind::Object: DrawObject(engine, item.number, ObjectStrips::All); break;
+      case DrawItemKind::Wiz: DrawWizImage(engine, kTypeImages, item.number, item.x, item.y, item.flags); break;
+    }
   }
   engine.objects.draw_queue.clear();
 }

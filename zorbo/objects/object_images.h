@@ -31,9 +31,12 @@ void RefreshObjectStates(Engine& engine);
 // The draw queue. Fatal "Draw object que overflow" beyond 80 objects.
 void QueueObjectForDrawing(ObjectState& state, int32_t entry);
 void UnqueueObject(ObjectState& state, int32_t entry);
-// Everything queued goes: room entry, a loaded game, engine start.
+// Everything queued goes: a loaded game, engine start.
 void ClearDrawQueue(ObjectState& state);
-// Draws every queued item and empties the queue.
+// The queued objects go (room entry: they are entries of the old room's table); other pictures
+// stay queued, to be drawn over the new room.
+void DropQueuedObjects(ObjectState& state);
+// Draws every queued item in the order of the requests and empties the queue.
 void DrawQueuedItems(Engine& engine);
 
 // set-state: bit 15 of the value sets the state without redrawing and takes the object out of

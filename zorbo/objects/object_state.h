@@ -72,6 +72,7 @@ inline constexpr int32_t kSavedFlobjectLimit = 100;
 // with their own limits.
 enum class DrawItemKind : uint8_t {
   Object = 1,  // number: a room object table entry
+  Wiz = 2,     // number, x, y, flags: a wiz image (zorbo/display/wiz_images.h)
 };
 
 struct DrawItem {

@@ -115,6 +115,33 @@ struct CursorShape {
 // The cursors the window system itself provides.
 enum class SystemCursor : uint8_t { Arrow, Wait };
 
+// The printers a machine offers for printed pages.
+struct PrinterInfo {
+  std::string name;
+  bool monochrome = false;  // prints only in greys
+};
+
+struct PrinterList {
+  std::vector<PrinterInfo> printers;
+  std::string default_printer;  // one of the names; empty when there is no default
+  std::string default_paper;    // the paper the machine uses: "A4" or "Letter"
+  // Where a page goes when no printer is chosen (a folder of PDF files); empty: nowhere.
+  std::string without_printer;
+};
+
+// One printed page, ready for a printer: a PDF document.
+struct PrintJob {
+  std::string printer;  // a name of the list; empty: the default printer (or none)
+  std::string title;    // the document's name
+  std::string paper;    // "A4" or "Letter"
+  std::vector<uint8_t> document;
+};
+
+struct PrintOutcome {
+  bool printed = false;
+  std::string note;  // where the page went, or why it went nowhere
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -153,6 +180,13 @@ class Platform {
   // copied. A platform without a pointer shows none and may leave both as they are.
   virtual void SetCursor(const CursorShape& shape) { static_cast<void>(shape); }
   virtual void SetSystemCursor(SystemCursor cursor) { static_cast<void>(cursor); }
+
+  // Printing. A platform without printers lists none and takes no page.
+  virtual PrinterList ListPrinters() { return {}; }
+  virtual PrintOutcome PrintDocument(const PrintJob& job) {
+    static_cast<void>(job);
+    return {false, "this machine has no way to print"};
+  }
 
   // The picture as last presented, for screenshots.
   virtual const Picture& LastPicture() const = 0;

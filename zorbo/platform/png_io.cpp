@@ -10,7 +10,7 @@
 namespace zorbo {
 
 std::vector<uint8_t> EncodeIndexedPng(const Picture& picture, std::string& error) {
-  common::IndexedImage image{kPictureWidth, kPictureHeight, {picture.pixels.begin(), picture.pixels.end()}, {}};
+  common::IndexedImage image{kPictureWidth, kPictureHeight, {picture.pixels.begin(), picture.pixels.end()}, {}, {}};
   image.palette.reserve(picture.palette.size());
   for (const Rgb& colour : picture.palette) image.palette.push_back({colour.r, colour.g, colour.b});
   return common::EncodeIndexedPng(image, error);

@@ -1,4 +1,5 @@
-// Instructions that change rooms, move the camera, and set up the room view and the palette.
+// Instructions that change rooms, move the camera, set up the room view and the palette, and draw,
+// print and capture wiz images.
 //
 // Values scripts give for palette indexes and ranges and for the room view's top are checked by
 // the services they reach (the palette and the virtual screens), each with its own message.
@@ -9,6 +10,7 @@
 #include "zorbo/display/palette.h"
 #include "zorbo/display/room_loader.h"
 #include "zorbo/display/virtual_screens.h"
+#include "zorbo/display/wiz_images.h"
 #include "zorbo/engine.h"
 #include "zorbo/objects/object_tables.h"
 #include "zorbo/script/instructions.h"
@@ -152,6 +154,23 @@ void RoomCommand(Engine& engine) {
     default:
       return;
   }
+}
+
+void CaptureImage(Engine& engine) {
+  const int32_t bottom = zorbo::Pop(engine);
+  const int32_t right = zorbo::Pop(engine);
+  const int32_t top = zorbo::Pop(engine);
+  const int32_t left = zorbo::Pop(engine);
+  CaptureWizImage(engine, zorbo::Pop(engine), left, top, right, bottom);
+}
+
+void DrawImageAtOrigin(Engine& engine) { PrintWizImage(engine, zorbo::Pop(engine)); }
+
+void DrawImage(Engine& engine) {
+  const int32_t flags = zorbo::Pop(engine);
+  const int32_t y = zorbo::Pop(engine);
+  const int32_t x = zorbo::Pop(engine);
+  DrawOrQueueWizImage(engine, zorbo::Pop(engine), x, y, flags);
 }
 
 }  // namespace op

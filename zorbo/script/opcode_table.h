@@ -326,7 +326,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x53, IncArray,            "inc-array",             "v",  kNoSubs)             /* arrays                         */ \
   OPCODE(0x54, ObjectX,             "object-x",              "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x55, ObjectY,             "object-y",              "",   kNoSubs)             /* objects                        */ \
-  OPCODE(0x56, Illegal,             "capture-image",         "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x56, CaptureImage,        "capture-image",         "",   kNoSubs)             /* wiz images                     */ \
   OPCODE(0x57, DecVar,              "dec-var",               "v",  kNoSubs)             /* variables                      */ \
   OPCODE(0x58, GetTimer,            "get-timer",             "u",  kGetTimerSubs)       /* comparisons and lists          */ \
   OPCODE(0x59, SetTimer,            "set-timer",             "u",  kSetTimerSubs)       /* timers and clock               */ \
@@ -338,7 +338,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x5F, StartScriptPlain,    "start-script-plain",    "",   kNoSubs)             /* script control                 */ \
   OPCODE(0x60, StartObjectOp,       "start-object",          "b",  kNoSubs)             /* script control                 */ \
   OPCODE(0x61, DrawObjectOp,        "draw-object",           "u",  kDrawObjectSubs)     /* objects                        */ \
-  OPCODE(0x62, Illegal,             "draw-image-at-origin",  "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0x62, DrawImageAtOrigin,   "draw-image-at-origin",  "",   kNoSubs)             /* wiz images                     */ \
   OPCODE(0x63, ArraySize,           "array-size",            "uv", kArraySizeSubs)      /* arrays                         */ \
   OPCODE(0x64, FreeArrays,          "free-arrays",           "",   kNoSubs)             /* arrays                         */ \
   OPCODE(0x65, EndScript,           "end-script",            "",   kNoSubs)             /* script control                 */ \
@@ -446,7 +446,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xCB, Pick,                "pick",                  "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xCC, PickOrDefault,       "pick-or-default",       "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xCD, ImprintObject,       "imprint-object",        "",   kNoSubs)             /* objects                        */ \
-  OPCODE(0xCE, Illegal,             "draw-image",            "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0xCE, DrawImage,           "draw-image",            "",   kNoSubs)             /* wiz images                     */ \
   OPCODE(0xCF, Illegal,             "input-dialog",          "",   kNoSubs)             /* awaits the game dialogs        */ \
   OPCODE(0xD0, ReadClock,           "read-clock",            "",   kNoSubs)             /* timers and clock               */ \
   OPCODE(0xD1, EndSpeech,           "end-speech",            "",   kNoSubs)             /* messages and text              */ \

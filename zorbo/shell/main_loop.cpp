@@ -24,6 +24,7 @@
 #include "zorbo/shell/video_reset.h"
 #include "zorbo/display/camera.h"
 #include "zorbo/display/palette.h"
+#include "zorbo/display/printing.h"
 #include "zorbo/display/room_loader.h"
 #include "zorbo/display/room_strips.h"
 #include "zorbo/display/screen_copy.h"
@@ -291,6 +292,7 @@ bool EngineStartup(Engine& engine) {
   InitCursors(engine);
   engine.input.key_count = 0;
   if (!StoreInitFiles(engine)) return false;
+  InitPrinting(engine);
   return StartSoundSystem(engine);
 }
 
@@ -299,6 +301,7 @@ void EngineShutdown(Engine& engine) {
   engine.shell.shutdown_done = true;
   StoreReleaseHeap(engine);
   StopSoundSystem(engine);
+  ShutDownPrinting(engine);
   StoreCloseFiles(engine);
   engine.input.key_count = 0;
   ReleaseCursors(engine);

@@ -11,6 +11,7 @@
 
 #include "widgets/dialog_spec.h"
 #include "zorbo/platform/cursor_pixels.h"
+#include "zorbo/platform/page_output.h"
 #include "zorbo/platform/pixel_convert.h"
 #include "zorbo/platform/window_layout.h"
 
@@ -184,6 +185,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
       answers_(std::move(options.answers)),
       answer_used_(answers_.size(), false),
       dialog_log_(options.quiet ? &quiet_log_ : options.dialog_log),
+      print_to_(std::move(options.print_to)),
       sound_card_(options.sound_card) {
   layout_.mode = WindowMode::FullScreen;
   layout_.client = screen_;
@@ -420,6 +422,22 @@ int HeadlessPlatform::ShowDialog(widgets::DialogSpec& dialog) {
 
 void HeadlessPlatform::OpenHelp(std::string_view help_file, int context) {
   Log() << "[help] " << help_file << " context " << context << std::endl;
+}
+
+// A fixed paper, whatever the machine's locale, keeps a run the same everywhere.
+PrinterList HeadlessPlatform::ListPrinters() {
+  PrinterList list;
+  list.default_paper = "A4";
+  if (print_to_) list.without_printer = print_to_->string();
+  return list;
+}
+
+PrintOutcome HeadlessPlatform::PrintDocument(const PrintJob& job) {
+  const PrintOutcome outcome =
+      print_to_ ? SaveDocumentInFolder(*print_to_, job) : PrintOutcome{false, "the run has no --print-to folder"};
+  Log() << "[print] " << job.title << " (" << job.paper << ", " << job.document.size() << " bytes) -> "
+        << (outcome.printed ? "" : "not printed: ") << outcome.note << std::endl;
+  return outcome;
 }
 
 }  // namespace zorbo

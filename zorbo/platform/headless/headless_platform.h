@@ -1,6 +1,7 @@
 // The platform without a display, for tests, benchmarks and CI: a virtual clock, input from an
 // events file, dialog answers from an answers file, and the shown picture kept for screenshots.
-// Every dialog prints what it shows and how it was answered to the dialog log.
+// Every dialog prints what it shows and how it was answered to the dialog log, and every printed
+// page where it went.
 //
 // The clock starts at 0 and moves only when SleepMs is called or a picture is presented, so a run is
 // the same every time. The virtual wave device plays as the clock moves.
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -40,6 +42,8 @@ struct HeadlessOptions {
   std::ostream* dialog_log = nullptr;  // where dialogs print themselves; standard error when null
   bool quiet = false;                  // dialogs print nothing (fuzzing, benchmarks)
   bool sound_card = true;              // false: the machine has no wave-output device
+  // Printed pages are saved here as PDF files; without it the run has no printer and keeps none.
+  std::optional<std::filesystem::path> print_to;
 };
 
 // A cursor drawn into the screenshot picture: palette indexes, kCursorTransparent where the
@@ -80,6 +84,8 @@ class HeadlessPlatform final : public Platform {
   void OpenHelp(std::string_view help_file, int context) override;
   void SetCursor(const CursorShape& shape) override;
   void SetSystemCursor(SystemCursor cursor) override;
+  PrinterList ListPrinters() override;
+  PrintOutcome PrintDocument(const PrintJob& job) override;
 
   // The shown picture with the cursor overlay drawn in.
   const Picture& LastPicture() const override { return last_; }
@@ -122,6 +128,7 @@ class HeadlessPlatform final : public Platform {
   std::vector<bool> answer_used_;
   std::ostream* dialog_log_;
   std::ostream quiet_log_{nullptr};  // a stream without a buffer drops what it is given
+  std::optional<std::filesystem::path> print_to_;
 
   uint64_t clock_ms_ = 0;
   WindowLayout layout_;

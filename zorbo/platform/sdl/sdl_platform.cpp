@@ -16,6 +16,7 @@
 #include "widgets/form.h"
 #include "widgets/sdl/sdl_forms.h"
 #include "zorbo/platform/cursor_pixels.h"
+#include "zorbo/platform/page_output.h"
 #include "zorbo/platform/pixel_convert.h"
 #include "zorbo/platform/platform_error.h"
 #include "zorbo/platform/sdl/sdl_wave_device.h"
@@ -66,7 +67,7 @@ std::optional<Key> ToKey(SDL_Keycode sym) {
 
 class SdlPlatform final : public Platform {
  public:
-  explicit SdlPlatform(std::string_view title);
+  SdlPlatform(std::string_view title, std::optional<std::filesystem::path> print_to);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -92,6 +93,18 @@ class SdlPlatform final : public Platform {
   void OpenHelp(std::string_view help_file, int context) override;
   void SetCursor(const CursorShape& shape) override;
   void SetSystemCursor(SystemCursor cursor) override;
+
+  // Pages go to the machine's printers, or all into the folder given instead.
+  PrinterList ListPrinters() override {
+    if (!print_to_) return SystemPrinters();
+    PrinterList list;
+    list.default_paper = LocalePaper();
+    list.without_printer = print_to_->string();
+    return list;
+  }
+  PrintOutcome PrintDocument(const PrintJob& job) override {
+    return print_to_ ? SaveDocumentInFolder(*print_to_, job) : PrintOnSystem(job);
+  }
 
   const Picture& LastPicture() const override { return *shown_; }
   WaveDevice* WaveOutput() override;
@@ -125,6 +138,7 @@ class SdlPlatform final : public Platform {
   SDL_Cursor* in_use_ = nullptr;               // the cursor the game last asked for; null: the default
   std::unique_ptr<WaveDevice> wave_;
   bool wave_looked_for_ = false;
+  std::optional<std::filesystem::path> print_to_;
 };
 
 // The audio output is looked for when the mixer first asks, not when the window is made.
@@ -136,7 +150,8 @@ WaveDevice* SdlPlatform::WaveOutput() {
   return wave_.get();
 }
 
-SdlPlatform::SdlPlatform(std::string_view title) {
+SdlPlatform::SdlPlatform(std::string_view title, std::optional<std::filesystem::path> print_to)
+    : print_to_(std::move(print_to)) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailSdl("Cannot start the display");
@@ -476,6 +491,8 @@ bool DisplayAvailable() {
   return true;
 }
 
-std::unique_ptr<Platform> MakeSdlPlatform(std::string_view title) { return std::make_unique<SdlPlatform>(title); }
+std::unique_ptr<Platform> MakeSdlPlatform(std::string_view title, std::optional<std::filesystem::path> print_to) {
+  return std::make_unique<SdlPlatform>(title, std::move(print_to));
+}
 
 }  // namespace zorbo

@@ -2,7 +2,9 @@
 // the shell see only the Platform interface.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "zorbo/platform/platform.h"
@@ -13,7 +15,8 @@ namespace zorbo {
 bool DisplayAvailable();
 
 // Starts SDL's video and makes the window, hidden until ShowWindow. Throws PlatformError with
-// SDL's reason when it cannot.
-std::unique_ptr<Platform> MakeSdlPlatform(std::string_view title);
+// SDL's reason when it cannot. Printed pages go to the machine's printers, or into print_to.
+std::unique_ptr<Platform> MakeSdlPlatform(std::string_view title,
+                                          std::optional<std::filesystem::path> print_to = std::nullopt);
 
 }  // namespace zorbo
