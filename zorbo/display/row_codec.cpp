@@ -31,11 +31,19 @@ void DrawRunLengthRow(std::span<const uint8_t> codes, std::span<uint8_t> target,
     if (repeat ? at >= codes.size() : codes.size() - at < static_cast<size_t>(count)) return;
     const int64_t first = std::max<int64_t>(x, start_column);
     const int64_t last = std::min<int64_t>(x + count, end);
-    for (int64_t column = first; column < last; ++column) {
-      const uint8_t value = repeat ? codes[at] : codes[at + static_cast<size_t>(column - x)];
-      const auto i = static_cast<size_t>(column - start_column);
-      target[i] = colours != nullptr ? colours[value] : value;
-      if (drawn != nullptr) drawn[i] = 1;
+    if (first < last) {
+      // Whole runs and stretches at a time: these rows are the bulk of every image drawn.
+      const auto pixels = static_cast<size_t>(last - first);
+      const auto i = static_cast<size_t>(first - start_column);
+      const uint8_t* from = codes.data() + at + (repeat ? 0 : static_cast<size_t>(first - x));
+      if (repeat) {
+        std::memset(target.data() + i, colours != nullptr ? colours[*from] : *from, pixels);
+      } else if (colours == nullptr) {
+        std::memcpy(target.data() + i, from, pixels);
+      } else {
+        for (size_t k = 0; k < pixels; ++k) target[i + k] = colours[from[k]];
+      }
+      if (drawn != nullptr) std::memset(drawn + i, 1, pixels);
     }
     at += repeat ? 1 : static_cast<size_t>(count);
     x += count;

@@ -1,9 +1,11 @@
-// The wiz row codes: the decoder every drawing and printing of an image goes through, and the
-// encoder of screen captures.
+// Wiz images' rows: decoding a whole image clipped to its target, and the encoder of screen
+// captures.
 #include "zorbo/display/wiz_codec.h"
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
+
+#include "zorbo/display/row_codec.h"
 
 namespace zorbo {
 namespace {
@@ -13,49 +15,6 @@ constexpr uint8_t kRunBit = 2;
 constexpr int32_t kMostSkipped = 127;   // pixels of one skip code
 constexpr int32_t kMostPerCode = 64;    // pixels of one run or literal code
 constexpr size_t kLiteralFlush = 128;   // a literal stretch is written out at this length
-
-// Draws count pixels of one colour, or copies them, with the remap table when there is one.
-void Fill(uint8_t* to, uint8_t colour, int32_t count, const uint8_t* remap) {
-  std::memset(to, remap != nullptr ? remap[colour] : colour, static_cast<size_t>(count));
-}
-
-void Copy(uint8_t* to, const uint8_t* from, int32_t count, const uint8_t* remap) {
-  if (remap == nullptr) {
-    std::memcpy(to, from, static_cast<size_t>(count));
-    return;
-  }
-  for (int32_t i = 0; i < count; ++i) to[i] = remap[from[i]];
-}
-
-// Decodes one row's codes; image columns first..last are visible and column first is drawn at
-// line[0]. False when a code needs bytes the row does not have.
-bool DecodeRow(std::span<const uint8_t> codes, int32_t first, int32_t last, uint8_t* line, const uint8_t* remap) {
-  const uint8_t* bytes = codes.data();
-  const size_t size = codes.size();
-  size_t at = 0;
-  int32_t column = 0;
-  while (at < size && column <= last) {
-    const uint8_t code = bytes[at++];
-    if ((code & kSkipBit) != 0) {
-      column += code >> 1;
-      continue;
-    }
-    const int32_t count = (code >> 2) + 1;
-    const int32_t from = std::max(column, first);
-    const int32_t to = std::min(column + count - 1, last);
-    if ((code & kRunBit) != 0) {
-      if (at >= size) return false;
-      const uint8_t colour = bytes[at++];
-      if (from <= to) Fill(line + (from - first), colour, to - from + 1, remap);
-    } else {
-      if (static_cast<size_t>(count) > size - at) return false;
-      if (from <= to) Copy(line + (from - first), bytes + at + (from - column), to - from + 1, remap);
-      at += static_cast<size_t>(count);
-    }
-    column += count;
-  }
-  return true;
-}
 
 bool ClipFits(const WizTarget& target) {
   if (target.clip_left < 0 || target.clip_top < 0 || target.pitch <= 0) return false;
@@ -90,22 +49,19 @@ WizDecodeResult DecodeWizRows(std::span<const uint8_t> data, int32_t width, int3
   if (left > right || top > bottom) return WizDecodeResult::Ok;
   if (!ClipFits(target)) return WizDecodeResult::OutsideTarget;
   const auto first = static_cast<int32_t>(left - x);
-  const auto last = static_cast<int32_t>(right - x);
+  const auto columns = static_cast<size_t>(right - left + 1);
   const auto rows = static_cast<int32_t>(bottom - y + 1);
-  const size_t size = data.size();
   size_t at = 0;
   for (int32_t row = 0; row < rows; ++row) {
-    if (size - at < 2) return WizDecodeResult::DataEnds;
-    const size_t count = data[at] | (size_t{data[at + 1]} << 8);
-    at += 2;
-    if (count > size - at) return WizDecodeResult::DataEnds;
+    const std::optional<RunLengthRow> next = NextRunLengthRow(data, at);
+    if (!next) return WizDecodeResult::DataEnds;
     const int64_t line_y = int64_t{y} + row;
-    if (line_y >= top && count != 0) {
-      uint8_t* line = target.buffer.data() + target.origin + static_cast<size_t>(line_y) * static_cast<size_t>(target.pitch) +
-                      static_cast<size_t>(left);
-      if (!DecodeRow(data.subspan(at, count), first, last, line, remap)) return WizDecodeResult::DataEnds;
+    if (line_y >= top && !next->codes.empty()) {
+      const size_t line = target.origin + static_cast<size_t>(line_y) * static_cast<size_t>(target.pitch) +
+                          static_cast<size_t>(left);
+      DrawRunLengthRow(next->codes, target.buffer.subspan(line, columns), first, remap);
     }
-    at += count;
+    at = next->next;
   }
   return WizDecodeResult::Ok;
 }

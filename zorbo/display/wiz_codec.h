@@ -1,14 +1,14 @@
-// The rows of a wiz image (the WIZD block): for each row a 16-bit little-endian count of the bytes
-// that encode it, then those bytes, a run of codes. A code byte c skips c >> 1 pixels when bit 0
-// is set (the target keeps them), else draws the next byte (c >> 2) + 1 times when bit 1 is set,
-// else draws the next (c >> 2) + 1 bytes as they are. A count of 0 leaves the row unchanged.
+// The rows of a wiz image (the WIZD block) in the row run-length format of row_codec.h: a 16-bit
+// count per row, then codes that skip pixels (the target keeps them), repeat a byte or copy bytes.
+// A count of 0 leaves the row unchanged.
 //
 // Choices where the format leaves a detail open (the kit's encoder in tools/ follows them):
 // - A row ends at the image's width: codes that reach past it draw only their pixels inside it and
 //   the row's remaining codes are not read, so an image never draws outside its own box. A row
-//   whose codes end before the width leaves the pixels it did not reach unchanged.
+//   whose codes end before the width, or whose last code is cut short, leaves the pixels it did
+//   not reach unchanged.
 // - Decoding reads only what it draws: rows below the clip rectangle and the codes of a row after
-//   its last visible pixel are not looked at. Data that ends inside what must be read is damage.
+//   its last visible pixel are not looked at. A row count that runs past the data is damage.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +32,7 @@ struct WizTarget {
 
 enum class WizDecodeResult : uint8_t {
   Ok,
-  DataEnds,       // a row count or a code needs bytes the data does not have
+  DataEnds,       // a row's count runs past the data, or a row that must be read is missing
   OutsideTarget,  // the clip rectangle does not lie inside the buffer
 };
 

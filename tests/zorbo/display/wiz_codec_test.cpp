@@ -110,13 +110,16 @@ TEST(WizCodec, DamagedRowsAreRefusedWhereTheyMustBeRead) {
       {"no row count", {}},
       {"half a row count", {0x02}},
       {"a count past the data", {0x05, 0x00, 0x02, 1}},
-      {"a run without its colour", OneRow({0x06})},
-      {"a literal past its row", Concat(OneRow({0x08, 1, 2}), OneRow({0x02, 1}))},
   };
   for (const Case& c : cases) {
     Screen screen(2);
     EXPECT_EQ(zorbo::DecodeWizRows(c.data, 4, 1, screen.Target(), 0, 0), WizDecodeResult::DataEnds) << c.name;
   }
+  Screen cut(2);
+  ASSERT_EQ(zorbo::DecodeWizRows(Concat(OneRow({0x02, 4, 0x08, 1, 2}), OneRow({0x02, 6, 0x06})), 4, 2, cut.Target(), 0, 0),
+            WizDecodeResult::Ok);
+  EXPECT_EQ(cut.Row(0, 3), (std::vector<uint8_t>{4, kBackground, kBackground})) << "a literal cut short ends its row";
+  EXPECT_EQ(cut.Row(1, 2), (std::vector<uint8_t>{6, kBackground})) << "so does a run without its colour";
   Screen screen(1);
   EXPECT_EQ(zorbo::DecodeWizRows(OneRow({0x02, 4}), 4, 9, screen.Target(), 0, 0), WizDecodeResult::Ok)
       << "rows below the target are never read";
