@@ -1,0 +1,98 @@
+// Fuzzes wiz images from hostile image globs: the AWIZ block's children (WIZH, RGBS, RMAP, WIZD)
+// found and checked, the rows decoded over the room view at a position partly off every edge with
+// the palette, remap, back- and front-buffer flags, then a box of the screen captured into a new
+// image and drawn back. A fatal error is an expected end. Printing decodes the same rows into a
+// buffer of its own and then makes a PDF page, which would slow every run down, so it is left out.
+//
+// Input: the flags, the x and y bytes of the position, then the image glob (an AWIZ block).
+//
+// One engine serves every input (making an engine, its heap and screens for each would be most of
+// the work): before each input the two images are freed and the screens and palette set afresh,
+// which is all the drawing and capturing change.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+
+#include "fuzz/store_fuzz_support.h"
+#include "zorbo/display/virtual_screens.h"
+#include "zorbo/display/wiz_images.h"
+#include "zorbo/shell/errors.h"
+#include "zorbo/shell/problems.h"
+#include "zorbo/store/resource_table.h"
+
+namespace {
+
+constexpr uint32_t kHeapBytes = 256 * 1024;
+constexpr int32_t kViewRows = 48;
+constexpr int32_t kDrawn = 1;
+constexpr int32_t kCaptured = 2;
+
+const std::filesystem::path& Root() {
+  static const std::filesystem::path root = [] {
+    char name[] = "/tmp/display_wiz_fuzz.XXXXXX";
+    const std::filesystem::path made = mkdtemp(name);
+    std::filesystem::create_directories(made / "drive_c" / "GAME");
+    return made;
+  }();
+  return root;
+}
+
+// Only the room view is made: the other screens' large buffers would slow every run down.
+void ResetRoomView(zorbo::ScreenState& state) {
+  zorbo::VirtualScreen& view = state.screens[zorbo::kMainScreen];
+  view.height = kViewRows;
+  view.has_back_buffer = true;
+  view.scrollable = true;
+  view.buffer_size = kViewRows * zorbo::kScreenWidth + zorbo::kScrollMargin;
+  view.front.assign(static_cast<size_t>(view.buffer_size), 3);
+  view.back.assign(static_cast<size_t>(view.buffer_size), 5);
+}
+
+void ResetPalette(zorbo::PaletteState& palette) {
+  palette = zorbo::PaletteState{};
+  for (size_t i = 0; i < palette.current.size(); ++i) {
+    palette.current[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i)};
+  }
+}
+
+zorbo::Engine* MakeEngine() {
+  static zorbo::HeadlessPlatform platform({.quiet = true});
+  static auto engine = store_fuzz::MakeEngine(platform, Root());
+  zorbo::IndexState& index = engine->store.index;
+  index.maxima.fill(4);
+  zorbo::CreateResourceTables(engine->store, index.maxima);
+  if (!zorbo::InitHeap(*engine, kHeapBytes)) return nullptr;
+  return engine.get();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3 || size - 3 > kHeapBytes / 2) return 0;
+  const int32_t flags = data[0] & ~zorbo::kWizPrint;
+  // Positions from well left of or above the view to past its right or bottom edge.
+  const int32_t x = (data[1] - 64) * 6;
+  const int32_t y = static_cast<int32_t>(data[2]) - 96;
+  const size_t glob_size = size - 3;
+
+  static zorbo::Engine* const engine = MakeEngine();
+  if (engine == nullptr || glob_size == 0) return 0;
+  zorbo::FreeGlob(*engine, zorbo::kTypeImages, kDrawn);
+  zorbo::FreeGlob(*engine, zorbo::kTypeImages, kCaptured);
+  ResetRoomView(engine->screens);
+  ResetPalette(engine->palette);
+  try {
+    uint8_t* glob = zorbo::AllocateGlob(*engine, zorbo::kTypeImages, kDrawn, static_cast<int64_t>(glob_size));
+    std::memcpy(glob, data + 3, glob_size);
+    zorbo::DrawWizImage(*engine, zorbo::kTypeImages, kDrawn, x, y, flags);
+    // A box around where the image went, corners given in either order.
+    zorbo::CaptureWizImage(*engine, kCaptured, x + 40, y + 30, x, y);
+    zorbo::DrawWizImage(*engine, zorbo::kTypeImages, kCaptured, x / 2, y / 2, flags & zorbo::kWizFrontOnly);
+  } catch (const zorbo::FatalError&) {
+  } catch (const zorbo::BailOut&) {
+  }
+  return 0;
+}
