@@ -1,6 +1,6 @@
 // rktool dump FILE: prints a data file as a block tree, and an index file's tables.
-// rktool dump --png GAME OUTDIR: writes each room's picture and z-planes, and each charset's glyph
-// sheet, as indexed PNGs.
+// rktool dump --png GAME OUTDIR: writes each room's picture and z-planes, each charset's glyph
+// sheet and each wiz image as indexed PNGs.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -33,9 +33,11 @@ constexpr const char* kUsage =
     "palette 0), OUTDIR/room-NNN-zplane-K.png for its z-planes (index 1 where the plane is set)\n"
     "and OUTDIR/room-NNN-object-MMMMM-state-S.png for each state image of its objects; a room\n"
     "with walk boxes also gets OUTDIR/room-NNN-boxes.png, its picture with the boxes of its first\n"
-    "box set tinted, outlined and numbered; and for every charset OUTDIR/charset-NNN.png, its\n"
+    "box set tinted, outlined and numbered; for every charset OUTDIR/charset-NNN.png, its\n"
     "glyphs (codes 0 to 255, 16 to a row) with pixel value 1 white, 2 orange, 3 light blue on a\n"
-    "dark background.\n"
+    "dark background; and for every wiz image OUTDIR/image-NNN.png in its own colours (else its\n"
+    "room's palette 0), the pixels it leaves transparent in a colour of their own that the PNG\n"
+    "marks transparent.\n";
     "The third lists the sounds of GAME.RK1, the spoken lines of GAME.RK2 and the tracks of\n"
     "GAME.RK4 (when present), with their kind, priority, rate and length, and with OUTDIR writes\n"
     "each as an 8-bit mono WAV file there (sound-NNN.wav, speech-NNN-at-OFFSET-SIZE.wav,\n"
@@ -108,6 +110,13 @@ int DumpPictures(const std::string& game, const std::filesystem::path& out_dir) 
       std::snprintf(name, sizeof name, "charset-%03d.png", charset.charset);
       WriteIndexedImage(out_dir / name, charset.sheet);
       std::printf("charset %d: %d glyphs, %d bits per pixel\n", charset.charset, charset.glyphs, charset.bits);
+    }
+    for (const WizPicture& image : ExtractWizImages(*index, *data)) {
+      char name[32];
+      std::snprintf(name, sizeof name, "image-%03d.png", image.image);
+      WriteIndexedImage(out_dir / name, image.picture);
+      std::printf("image %d: %d x %d%s%s\n", image.image, image.picture.picture.width, image.picture.picture.height,
+                  image.own_palette ? ", its own colours" : "", image.remap ? ", a remap table" : "");
     }
     return 0;
   } catch (const std::exception& error) {

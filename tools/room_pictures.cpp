@@ -10,6 +10,8 @@
 
 #include "common/byte_reader.h"
 #include "common/data_format.h"
+#include "tools/wiz_writer.h"
+#include "zorbo/display/row_codec.h"
 #include "zorbo/display/strip_codecs.h"
 #include "zorbo/display/zplane_codecs.h"
 #include "zorbo/text/charset_format.h"
@@ -215,7 +217,7 @@ ObjectPictures DecodeObject(const Block& obim, const RoomData& room, const std::
       Fail(state_where + ": the image has neither SMAP nor BMAP");
     }
     std::vector<PaletteEntry> palette = PaletteFor(room.palette, picture);
-    result.states.emplace_back(*state, IndexedImage{std::move(picture), std::move(palette)});
+    result.states.emplace_back(*state, IndexedImage{std::move(picture), std::move(palette), {}});
   }
   return result;
 }
@@ -257,23 +259,42 @@ RoomPictures DecodeRoom(int32_t number, const Block& rmim, const Block& rmda) {
 constexpr int32_t kSheetColumns = 16;
 constexpr int32_t kSheetGap = 2;  // pixels between cells and around the sheet
 
-// The charset numbers with their block's offset in the data file.
-std::map<int32_t, size_t> CharsetOffsets(Span index) {
+// A resource of a directory: the room whose region holds it, and its block's offset in the data
+// file.
+struct Placed {
+  int32_t room = 0;
+  size_t offset = 0;
+};
+
+// The resources of the index's directory (DIRF, DIRM, ...) by number.
+std::map<int32_t, Placed> DirectoryOffsets(Span index, std::string_view directory) {
   std::map<int32_t, size_t> region_of_room;
   for (const auto& [offset, room] : RoomsByOffset(index)) region_of_room[room] = offset;
-  common::ByteReader reader(Require(index, "DIRF", "index").payload());
+  common::ByteReader reader(Require(index, directory, "index").payload());
   const uint16_t count = reader.U16LE();
   const auto rooms = reader.Bytes(count);
   common::ByteReader offsets(reader.Bytes(size_t{count} * 4));
-  if (reader.failed()) Fail("index: the charset directory is too short for its count");
-  std::map<int32_t, size_t> charsets;
+  if (reader.failed()) Fail("index: the directory " + std::string(directory) + " is too short for its count");
+  std::map<int32_t, Placed> placed;
   for (int32_t number = 0; number < count; ++number) {
     const int32_t offset = offsets.S32LE();
-    const auto region = region_of_room.find(rooms[static_cast<size_t>(number)]);
+    const int32_t room = rooms[static_cast<size_t>(number)];
+    const auto region = region_of_room.find(room);
     if (offset < 0 || region == region_of_room.end()) continue;
-    charsets[number] = region->second + static_cast<size_t>(offset);
+    placed[number] = {room, region->second + static_cast<size_t>(offset)};
   }
-  return charsets;
+  return placed;
+}
+
+// The whole block of the given ID at the offset of the data file.
+Span BlockAt(Span data, size_t offset, std::string_view id, const std::string& where) {
+  if (offset > data.size() || data.size() - offset < common::kBlockHeaderSize) Fail(where + " lies outside the data file");
+  const uint32_t length = common::ReadBlockLength(data.data() + offset);
+  if (common::ReadBlockId(data.data() + offset) != common::MakeBlockId(id) || length < common::kBlockHeaderSize ||
+      length > data.size() - offset) {
+    Fail(where + ": no whole " + std::string(id) + " block at its offset");
+  }
+  return data.subspan(offset, length);
 }
 
 std::vector<PaletteEntry> SheetPalette() {
@@ -339,15 +360,9 @@ std::vector<CharsetSheet> ExtractCharsetSheets(Span index_file, Span data_file) 
   const std::vector<uint8_t> index = Plain(index_file, "RNAM");
   const std::vector<uint8_t> data = Plain(data_file, "LFLF");
   std::vector<CharsetSheet> sheets;
-  for (const auto& [number, offset] : CharsetOffsets(index)) {
+  for (const auto& [number, placed] : DirectoryOffsets(index, "DIRF")) {
     const std::string where = "charset " + std::to_string(number);
-    if (offset > data.size() || data.size() - offset < common::kBlockHeaderSize) Fail(where + " lies outside the data file");
-    const uint32_t length = common::ReadBlockLength(data.data() + offset);
-    if (common::ReadBlockId(data.data() + offset) != common::MakeBlockId("CHAR") || length < common::kBlockHeaderSize ||
-        length > data.size() - offset) {
-      Fail(where + ": no whole CHAR block at its offset");
-    }
-    const auto charset = zorbo::ParseCharset(Span(data).subspan(offset, length));
+    const auto charset = zorbo::ParseCharset(BlockAt(data, placed.offset, "CHAR", where));
     if (!charset) Fail(where + ": its header is damaged");
     sheets.push_back(DrawSheet(number, *charset));
   }
@@ -368,6 +383,106 @@ std::vector<RoomPictures> ExtractRoomPictures(Span index_file, Span data_file) {
     if (rmim && rmda) result.push_back(DecodeRoom(room->second, *rmim, *rmda));
   }
   return result;
+}
+
+namespace {
+
+constexpr int32_t kWizCompression = 1;
+constexpr size_t kWizPaletteBytes = 256 * 3;
+
+std::vector<PaletteEntry> GreyRamp() {
+  std::vector<PaletteEntry> palette;
+  for (int32_t i = 0; i < 256; ++i) palette.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)});
+  return palette;
+}
+
+// Palette 0 of the room whose region begins at the offset, or none when the region has no room
+// data.
+std::optional<std::vector<PaletteEntry>> RegionPalette(Span data, size_t region_offset, int32_t room) {
+  const std::string where = "room " + std::to_string(room);
+  const Span region = BlockAt(data, region_offset - common::kBlockHeaderSize, "LFLF", where);
+  const auto rmda = Find(region.subspan(common::kBlockHeaderSize), "RMDA", where);
+  if (!rmda) return std::nullopt;
+  return ReadRoomData(*rmda, where).palette;
+}
+
+WizPicture DecodeWiz(int32_t number, Span awiz, const std::vector<PaletteEntry>& room_palette) {
+  const std::string where = "image " + std::to_string(number);
+  const Span payload = awiz.subspan(common::kBlockHeaderSize);
+  common::ByteReader header(Require(payload, "WIZH", where).payload());
+  const int32_t compression = header.S32LE();
+  const int32_t width = header.S32LE();
+  const int32_t height = header.S32LE();
+  if (header.failed()) Fail(where + ": WIZH is too short");
+  if (compression != kWizCompression) Fail(where + ": compression type " + std::to_string(compression) + " is not 1");
+  if (width < 1 || width > kWizLargestSide || height < 1 || height > kWizLargestSide) {
+    Fail(where + ": the size " + std::to_string(width) + " x " + std::to_string(height) + " is outside 1 to 4096");
+  }
+  const Span rows = Require(payload, "WIZD", where).payload();
+  // Every row has at least its count: a short block is refused before a picture is made for it.
+  if (rows.size() / 2 < static_cast<size_t>(height)) Fail(where + ": WIZD is too short for " + std::to_string(height) + " rows");
+  const auto pixel_count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  std::vector<uint8_t> pixels(pixel_count, 0);
+  std::vector<uint8_t> drawn(pixel_count, 0);
+  size_t at = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    const auto row = zorbo::NextRunLengthRow(rows, at);
+    if (!row) Fail(where + ": row " + std::to_string(y) + " runs past the data");
+    const size_t line = static_cast<size_t>(y) * static_cast<size_t>(width);
+    zorbo::DrawRunLengthRow(row->codes, std::span<uint8_t>(pixels).subspan(line, static_cast<size_t>(width)), 0, nullptr,
+                            drawn.data() + line);
+    at = row->next;
+  }
+  std::array<bool, 256> used{};
+  bool skipped = false;
+  for (size_t i = 0; i < pixel_count; ++i) {
+    if (drawn[i] != 0) used[pixels[i]] = true;
+    else skipped = true;
+  }
+  WizPicture result;
+  result.image = number;
+  result.remap = Find(payload, "RMAP", where).has_value();
+  IndexedImage& image = result.picture;
+  if (const auto rgbs = Find(payload, "RGBS", where)) {
+    if (rgbs->payload().size() < kWizPaletteBytes) Fail(where + ": RGBS is shorter than 256 colours");
+    result.own_palette = true;
+    for (size_t i = 0; i < 256; ++i) image.palette.push_back({rgbs->payload()[3 * i], rgbs->payload()[3 * i + 1], rgbs->payload()[3 * i + 2]});
+  } else {
+    image.palette = room_palette;
+  }
+  if (skipped) {
+    const auto free_index = std::find(used.begin(), used.end(), false);
+    if (free_index != used.end()) {
+      const auto transparent = static_cast<uint8_t>(free_index - used.begin());
+      image.transparent = transparent;
+      for (size_t i = 0; i < pixel_count; ++i) {
+        if (drawn[i] == 0) pixels[i] = transparent;
+      }
+    }
+  }
+  image.picture = {width, height, std::move(pixels)};
+  image.palette = PaletteFor(image.palette, image.picture);
+  if (image.transparent && *image.transparent >= image.palette.size()) image.palette.resize(size_t{*image.transparent} + 1, {0, 0, 0});
+  return result;
+}
+
+}  // namespace
+
+std::vector<WizPicture> ExtractWizImages(Span index_file, Span data_file) {
+  const std::vector<uint8_t> index = Plain(index_file, "RNAM");
+  const std::vector<uint8_t> data = Plain(data_file, "LFLF");
+  std::vector<WizPicture> images;
+  for (const auto& [number, placed] : DirectoryOffsets(index, "DIRM")) {
+    const std::string where = "image " + std::to_string(number);
+    const Span awiz = BlockAt(data, placed.offset, "AWIZ", where);
+    std::vector<PaletteEntry> palette = GreyRamp();
+    for (const auto& [region_offset, room] : RoomsByOffset(index)) {
+      if (room != placed.room) continue;
+      if (auto own = RegionPalette(data, region_offset, room)) palette = std::move(*own);
+    }
+    images.push_back(DecodeWiz(number, awiz, palette));
+  }
+  return images;
 }
 
 std::vector<PaletteEntry> ZPlanePalette() { return {PaletteEntry{0, 0, 0}, PaletteEntry{255, 255, 255}}; }

@@ -1,8 +1,9 @@
 // Extracting pictures from a game's index and data files, as `rktool dump --png` writes them: each
 // room's background decoded with the interpreter's strip decoders and shown with the room's
-// palette 0, each z-plane as a mask, and each charset's glyphs drawn by the interpreter's glyph
-// drawing into a sheet. Both files are outside data: every offset, length and count is checked,
-// and damage is an error naming the room or charset.
+// palette 0, each z-plane as a mask, each charset's glyphs drawn by the interpreter's glyph
+// drawing into a sheet, and each wiz image decoded by the interpreter's row decoder. Both files
+// are outside data: every offset, length and count is checked, and damage is an error naming the
+// room, charset or image.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,20 @@ struct CharsetSheet {
 
 // The charsets of the charset directory, by number.
 std::vector<CharsetSheet> ExtractCharsetSheets(std::span<const uint8_t> index_file, std::span<const uint8_t> data_file);
+
+// A wiz image: the pixels its rows draw, and those they skip in the lowest colour index no drawn
+// pixel uses, which the PNG marks transparent (when every index is drawn, skipped pixels are 0 and
+// nothing is marked). Its colours are its own (RGBS), else those of palette 0 of the room whose
+// region holds it, else a grey ramp.
+struct WizPicture {
+  int32_t image = 0;
+  bool own_palette = false;  // an RGBS block
+  bool remap = false;        // an RMAP block
+  IndexedImage picture;
+};
+
+// The images of the images directory, by number.
+std::vector<WizPicture> ExtractWizImages(std::span<const uint8_t> index_file, std::span<const uint8_t> data_file);
 
 // The palette of a z-plane mask picture: 0 black, 1 white.
 std::vector<PaletteEntry> ZPlanePalette();

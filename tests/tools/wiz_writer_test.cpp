@@ -1,5 +1,6 @@
-// The kit's wiz images: the smallest row codes, the AWIZ block, and indexed PNGs (with their
-// transparent colour) packed from a manifest and drawn back by the interpreter's decoder.
+// The kit's wiz images: the smallest row codes, the AWIZ block, indexed PNGs (with their
+// transparent colour) packed from a manifest and drawn back by the interpreter's decoder, and the
+// images of a game extracted as PNGs again.
 #include "tools/wiz_writer.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,13 @@
 
 #include "common/data_format.h"
 #include "tests/support/temp_dir.h"
+#include "tests/zorbo/display/room_blocks.h"
 #include "tools/block_writer.h"
+#include "tools/game_writer.h"
 #include "tools/manifest.h"
+#include "tools/room_pictures.h"
 #include "zorbo/display/wiz_codec.h"
+#include "zorbo/store/store_state.h"
 
 namespace {
 
@@ -72,6 +77,54 @@ TEST(WizWriter, ThePngOfAWizLineIsPackedAndDrawsBack) {
   ASSERT_EQ(zorbo::DecodeWizRows(rows, 5, 3, zorbo::WizTarget{screen, 0, 5, 0, 0, 4, 2}, 0, 0), zorbo::WizDecodeResult::Ok);
   EXPECT_EQ(screen, (std::vector<uint8_t>{1, 0xEE, 3, 0xEE, 1, 3, 3, 3, 3, 3, 0xEE, 1, 0xEE, 0xEE, 0xEE}))
       << "the transparent colour shows what lay under it";
+}
+
+TEST(WizWriter, ExtractedImagesGiveBackTheirPixelsColoursAndTransparency) {
+  rktool::GameSource game = room_test::RoomGame({room_test::RoomSpec{.number = 1}, room_test::RoomSpec{.number = 2}}, {});
+  rktool::WizImageSpec sign;
+  sign.picture = {4, 2, {5, 0, 0, 7,  //
+                         0, 1, 5, 0}};
+  sign.transparent = 0;
+  sign.palette = {{9, 9, 9}, {1, 2, 3}};
+  sign.remap = true;
+  rktool::WizImageSpec plain;
+  plain.picture = {3, 1, {0, 2, 4}};
+  game.rooms[1].resources.push_back({rktool::Directory::Images, 3, rktool::BuildWizImage(sign)});
+  game.rooms[1].resources.push_back({rktool::Directory::Images, 4, rktool::BuildWizImage(plain)});
+  game.maxima[zorbo::kMaxImages] = 8;
+  const rktool::GameFiles files = rktool::BuildGameFiles(game);
+
+  const std::vector<rktool::WizPicture> images = rktool::ExtractWizImages(files.index, files.data);
+  ASSERT_EQ(images.size(), 2u);
+  const rktool::WizPicture& first = images[0];
+  EXPECT_EQ(first.image, 3);
+  EXPECT_TRUE(first.own_palette);
+  EXPECT_TRUE(first.remap);
+  // Colours 1, 5 and 7 are drawn: the lowest free index, 0, stands for the skipped pixels.
+  EXPECT_EQ(first.picture.transparent, uint8_t{0});
+  EXPECT_EQ(first.picture.picture.pixels, sign.picture.pixels);
+  ASSERT_EQ(first.picture.palette.size(), 256u);
+  EXPECT_EQ(first.picture.palette[1], (rktool::PaletteEntry{1, 2, 3}));
+
+  const rktool::WizPicture& second = images[1];
+  EXPECT_FALSE(second.own_palette);
+  EXPECT_FALSE(second.picture.transparent) << "nothing is skipped";
+  EXPECT_EQ(second.picture.picture.pixels, plain.picture.pixels);
+  ASSERT_GE(second.picture.palette.size(), 5u);
+  EXPECT_EQ(second.picture.palette[4], (rktool::PaletteEntry{4, 251, 2})) << "its room's palette 0";
+
+  const Bytes header{1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0};
+  const Bytes cut_row{9, 0};
+  const std::vector<Bytes> children{rktool::MakeBlock("WIZH", header), rktool::MakeBlock("WIZD", cut_row)};
+  const Bytes cut = rktool::MakeContainer("AWIZ", children);
+  game.rooms[1].resources.push_back({rktool::Directory::Images, 5, cut});
+  const rktool::GameFiles damaged = rktool::BuildGameFiles(game);
+  try {
+    rktool::ExtractWizImages(damaged.index, damaged.data);
+    ADD_FAILURE() << "a row count past the data was read";
+  } catch (const rktool::RoomPictureError& error) {
+    EXPECT_EQ(std::string(error.what()), "image 5: row 0 runs past the data");
+  }
 }
 
 TEST(WizWriter, ImagesTheInterpreterCannotDrawAreRefused) {
