@@ -37,7 +37,7 @@ constexpr const char* kUsage =
     "glyphs (codes 0 to 255, 16 to a row) with pixel value 1 white, 2 orange, 3 light blue on a\n"
     "dark background; and for every wiz image OUTDIR/image-NNN.png in its own colours (else its\n"
     "room's palette 0), the pixels it leaves transparent in a colour of their own that the PNG\n"
-    "marks transparent.\n";
+    "marks transparent.\n"
     "The third lists the sounds of GAME.RK1, the spoken lines of GAME.RK2 and the tracks of\n"
     "GAME.RK4 (when present), with their kind, priority, rate and length, and with OUTDIR writes\n"
     "each as an 8-bit mono WAV file there (sound-NNN.wav, speech-NNN-at-OFFSET-SIZE.wav,\n"

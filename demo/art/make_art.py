@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the demo's room art: a sunny meadow (1280 x 440) with its z-plane mask and an evening
-palette, and the cosy burrow (640 x 440) with its objects' pictures. Deterministic (a fixed random seed, no outside input); writes 8-bit indexed
+palette, the cosy burrow (640 x 440) with its objects' pictures, and the map pinned on the
+burrow's wall (a wiz image in the burrow's palette, its torn-off corners transparent). Deterministic (a fixed random seed, no outside input); writes 8-bit indexed
 PNGs with the standard library only. The build uses the checked-in PNGs; this is how they were
 made:  python3 demo/art/make_art.py demo/art
 
@@ -21,7 +22,7 @@ import zlib
 BAYER = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
 
 
-def write_png(path, width, height, pixels, palette):
+def write_png(path, width, height, pixels, palette, transparent=None):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
@@ -36,6 +37,8 @@ def write_png(path, width, height, pixels, palette):
     data = b"\x89PNG\r\n\x1a\n"
     data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0))
     data += chunk(b"PLTE", bytes(plte))
+    if transparent is not None:
+        data += chunk(b"tRNS", bytes([255] * transparent + [0]))
     data += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
     data += chunk(b"IEND", b"")
     with open(path, "wb") as out:
@@ -543,6 +546,61 @@ def make_mask_palette():
 VIEW_HEIGHT = 440
 
 
+# The map on the burrow's wall: a sheet of parchment with the meadow, the path and the burrow's
+# door drawn on it, in the burrow's own colours (never the fire's, whose entries flicker).
+
+MAP_W, MAP_H = 150, 104
+MAP_CLEAR = 0  # the torn-off corners: transparent
+
+
+def make_map(burrow):
+    rng = random.Random(77)
+    c = Canvas(MAP_W, MAP_H)
+    c.palette = list(burrow.palette)
+    c.ramps = dict(burrow.ramps)
+    for y in range(MAP_H):
+        for x in range(MAP_W):
+            stain = 0.06 * math.sin(x / 7.0 + y / 11.0) + 0.05 * math.sin(y / 4.0 - x / 17.0)
+            edge = min(x, y, MAP_W - 1 - x, MAP_H - 1 - y)
+            c.put(x, y, "earth", 0.86 + stain - (0.25 if edge < 3 else 0.0))
+    # torn corners
+    for cx, cy in ((0, 0), (MAP_W - 1, 0), (0, MAP_H - 1), (MAP_W - 1, MAP_H - 1)):
+        size = rng.randrange(6, 11)
+        for y in range(MAP_H):
+            for x in range(MAP_W):
+                if abs(x - cx) + abs(y - cy) < size:
+                    c.index(x, y, MAP_CLEAR)
+    # the meadow's hills and trees
+    for x in range(10, MAP_W - 10):
+        top = int(62 - 10 * math.sin(x / 19.0) - 4 * math.sin(x / 7.0))
+        for y in range(top, MAP_H - 10):
+            c.put(x, y, "green", 0.55 + (y - top) / 120.0)
+        c.index(x, top, 1)
+    for tx in (24, 52, 96):
+        for x, y, dx, dy in disc(tx, 46, 8, 10):
+            c.put(x, y, "green", 0.3 - dy * 0.3)
+        for y in range(54, 64):
+            c.index(tx, y, 1)
+    # a dotted path from the left edge to the door, and the door at the right
+    for x in range(12, 124):
+        y = int(82 - 8 * math.sin(x / 16.0))
+        if (x // 3) % 2 == 0:
+            c.index(x, y, 1)
+            c.index(x, y + 1, 1)
+    for x, y, dx, dy in disc(128, 74, 10, 10):
+        c.put(x, y, "beam", 0.5 + dx * 0.3)
+    for x, y, dx, dy in disc(128, 74, 6, 6):
+        c.put(x, y, "cloth", 0.2 + dy * 0.2)
+    # a red cross marks the burrow, a sun in the corner
+    for k in range(-5, 6):
+        for w in (0, 1):
+            c.put(128 + k, 56 + k + w, "rug", 0.6)
+            c.put(128 + k, 56 - k + w, "rug", 0.6)
+    for x, y, dx, dy in disc(130, 22, 9, 9):
+        c.put(x, y, "gold", 0.9 - dy * 0.3)
+    return c
+
+
 def write_room_png(path, canvas, pixels=None, palette=None):
     pixels = canvas.pixels if pixels is None else pixels
     write_png(path, canvas.width, VIEW_HEIGHT, pixels[:canvas.width * VIEW_HEIGHT], palette or canvas.palette)
@@ -559,6 +617,8 @@ def main():
     write_room_png(os.path.join(out, "burrow.png"), burrow)
     for name, (width, height, pixels) in burrow_objects(burrow).items():
         write_png(os.path.join(out, name), width, height, pixels, burrow.palette)
+    chart = make_map(burrow)
+    write_png(os.path.join(out, "map.png"), chart.width, chart.height, chart.pixels, chart.palette, MAP_CLEAR)
 
 
 if __name__ == "__main__":
