@@ -47,7 +47,8 @@
   X(aux_frames)               \
   X(text)                     \
   X(messages)                 \
-  X(saved_games)
+  X(saved_games)              \
+  X(print)
 
 namespace fuzz {
 
