@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/win_path.h"
+#include "zorbo/actors/actor_state.h"
 #include "zorbo/actors/aux_frame_state.h"
 #include "zorbo/display/camera_state.h"
 #include "zorbo/display/display_state.h"
@@ -70,6 +71,7 @@ struct Engine {
   SavedGameState saved_games;
   SoundState sound;
   PrintState print;
+  ActorState actors;
 };
 
 }  // namespace zorbo

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "zorbo/actors/actors.h"
+#include "zorbo/display/room_loader.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/engine.h"
 #include "zorbo/script/scheduler.h"
@@ -30,6 +32,19 @@ void StartCameraScript(Engine& engine) {
 }
 
 void PublishCameraX(Engine& engine) { engine.script.TarskVariables[kCameraX] = engine.camera.x; }
+
+// The followed actor's record, or nothing when no actor is followed.
+const Actor* FollowedActor(const Engine& engine) {
+  const int32_t number = engine.camera.followed_actor;
+  if (number < kFirstActor || number > kLastActor) return nullptr;
+  return &engine.actors.actors[static_cast<size_t>(number)];
+}
+
+// Whether the actor's strip lies outside the follow margins of the view.
+bool OutsideMargins(const Engine& engine, const Actor& actor) {
+  const int32_t strip = actor.x / kStripWidth - engine.screens.first_visible_strip;
+  return strip < engine.camera.left_margin || strip > engine.camera.right_margin;
+}
 
 }  // namespace
 
@@ -65,6 +80,11 @@ void UpdateCamera(Engine& engine) {
     ClampCamera(engine);
     return;
   }
+  const Actor* followed = camera.mode == CameraMode::Following ? FollowedActor(engine) : nullptr;
+  if (followed != nullptr) {
+    if (OutsideMargins(engine, *followed)) camera.follow_needed = true;
+    if (camera.follow_needed) camera.target_x = followed->x;
+  }
   camera.target_x = static_cast<int32_t>(WithinLimits(engine, camera.target_x));
   if (b < camera.target_x) {
     if (b + kStripWidth <= camera.target_x) b += kStripWidth;
@@ -72,6 +92,9 @@ void UpdateCamera(Engine& engine) {
     b -= kStripWidth;
   }
   camera.x = static_cast<int32_t>(b);
+  if (followed != nullptr && camera.follow_needed && followed->x / kStripWidth == b / kStripWidth) {
+    camera.follow_needed = false;
+  }
   ClampCamera(engine);
   PublishCameraX(engine);
   if (camera.x != old_x) StartCameraScript(engine);
@@ -79,7 +102,10 @@ void UpdateCamera(Engine& engine) {
 
 void SetCamera(Engine& engine, int32_t x) {
   CameraState& camera = engine.camera;
-  camera.x = static_cast<int32_t>(WithinLimits(engine, x));
+  // A following camera moves to a point inside the view over the next frames instead of jumping.
+  const bool in_view = x >= camera.x - kHalfViewWidth && x < camera.x + kHalfViewWidth;
+  if (camera.mode != CameraMode::Following || !in_view) camera.x = x;
+  camera.x = static_cast<int32_t>(WithinLimits(engine, camera.x));
   camera.target_x = x;
   PublishCameraX(engine);
   StartCameraScript(engine);
@@ -98,6 +124,23 @@ void PanCameraTo(Engine& engine, int32_t x) {
   camera.mode = CameraMode::Panning;
   camera.target_x = x;
   camera.follow_needed = false;
+}
+
+void CameraFollowsActor(Engine& engine, int32_t actor, bool force) {
+  CameraState& camera = engine.camera;
+  const Actor& followed = ActorAt(engine, actor);
+  const bool changed = camera.followed_actor != actor;
+  camera.followed_actor = actor;
+  camera.mode = CameraMode::Following;
+  if (followed.room != engine.room.number) {
+    EnterRoom(engine, followed.room);
+    camera.mode = CameraMode::Following;
+    camera.x = followed.x;
+    SetCamera(engine, followed.x);
+  }
+  if (force || OutsideMargins(engine, followed)) SetCamera(engine, followed.x);
+  MarkActorsForRedraw(engine);
+  if (changed) RunOwnerChangeScript(engine, 0);
 }
 
 void ResetCamera(Engine& engine) {

@@ -19,12 +19,19 @@ void ClampCamera(Engine& engine);
 void UpdateCamera(Engine& engine);
 
 // Puts the camera at x, limited to variables 25..26, and makes x the target; sets variable 24 and
-// starts the camera script. The visible strips follow at the next update.
+// starts the camera script. A camera following an actor stays where it is when x lies in the view
+// and moves there over the next updates. The visible strips follow at the next update.
 void SetCamera(Engine& engine, int32_t x);
 // The camera-place instruction: a fixed camera at x.
 void SetCameraAt(Engine& engine, int32_t x);
 // The camera-pan instruction: the camera moves towards x over the next frames.
 void PanCameraTo(Engine& engine, int32_t x);
+
+// The camera follows the actor from now on, entering the actor's room first when it is another;
+// it moves to the actor at once when forced or when the actor stands outside the follow margins.
+// Every actor is drawn again, and the inventory script runs (with 0) when the followed actor
+// changed.
+void CameraFollowsActor(Engine& engine, int32_t actor, bool force);
 
 // Engine reset: follow margins 10 and 70, visible strips 0 to 79, x start 0, mode off.
 void ResetCamera(Engine& engine);

@@ -1,26 +1,30 @@
 // Entering rooms and room set-up.
 //
 // Enter room runs in a fixed order: the screen effect of leaving, the old room's exit code, the
-// old room's scripts stopped and its flobjects carried or dropped, the new room loaded and set up
-// with its object table, the camera put at the room's left end, then the new room's entry code.
-// Steps that belong to talk, actors and sound join this order when those parts exist. Every glob
-// address is fetched again after anything that can allocate, because the heap moves globs that
-// are not stuck.
+// old room's scripts stopped, its flobjects carried or dropped and its actors hidden, the new room
+// loaded and set up with its object table, the camera put at the room's left end, the new room's
+// actors shown, then the new room's entry code. Steps that belong to talk and sound join this
+// order when those parts exist. Every glob address is fetched again after anything that can
+// allocate, because the heap moves globs that are not stuck.
 #include "zorbo/display/room_loader.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "common/byte_reader.h"
 #include "common/data_format.h"
+#include "zorbo/actors/actors.h"
+#include "zorbo/actors/costume_program.h"
 #include "zorbo/display/camera_state.h"
 #include "zorbo/display/palette.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/engine.h"
 #include "zorbo/objects/hit_polygons.h"
 #include "zorbo/objects/object_images.h"
+#include "zorbo/objects/object_tables.h"
 #include "zorbo/objects/room_objects.h"
 #include "zorbo/script/messages.h"
 #include "zorbo/script/scheduler.h"
@@ -40,6 +44,7 @@ constexpr common::BlockId kIdExitCode = MakeBlockId("EXCD");
 constexpr common::BlockId kIdEntryCode = MakeBlockId("ENCD");
 constexpr common::BlockId kIdBoxes = MakeBlockId("BOXD");
 constexpr common::BlockId kIdBoxMatrix = MakeBlockId("BOXM");
+constexpr common::BlockId kIdScales = MakeBlockId("SCAL");
 constexpr common::BlockId kIdLocalScript = MakeBlockId("LSCR");
 constexpr common::BlockId kIdPalettes = MakeBlockId("PALS");
 constexpr common::BlockId kIdTransparent = MakeBlockId("TRNS");
@@ -125,6 +130,24 @@ void FillLocalScriptTable(Engine& engine, int32_t number, uint8_t* room, RoomLay
   }
 }
 
+// Scale tables 1 to 4 from the room's SCAL records (scale 1, y 1, scale 2, y 2); a record of
+// four zeros leaves its table absent. Making a table can move the room glob, so the block is
+// looked up again for every record.
+void MakeRoomScaleTables(Engine& engine) {
+  for (int32_t table = 1; table <= kScaleTables; ++table) {
+    const uint8_t* block = findBlock(engine, kIdScales, RoomGlob(engine));
+    if (block == nullptr) return;
+    common::ByteReader reader = PayloadReader(block);
+    reader.Skip(static_cast<size_t>(table - 1) * 8);
+    const int32_t scale1 = reader.U16LE();
+    const int32_t y1 = reader.U16LE();
+    const int32_t scale2 = reader.U16LE();
+    const int32_t y2 = reader.U16LE();
+    if (reader.failed()) DamagedBlock(engine.room.number, "SCAL");
+    if (scale1 != 0 || y1 != 0 || scale2 != 0 || y2 != 0) MakeScaleTable(engine, table, y1, scale1, y2, scale2);
+  }
+}
+
 uint8_t TransparentColour(Engine& engine, int32_t number, uint8_t* room) {
   const uint8_t* block = findBlock(engine, kIdTransparent, room);
   if (block == nullptr) return kDefaultTransparent;
@@ -157,8 +180,20 @@ void LeaveCurrentRoom(Engine& engine, int32_t room) {
   StopRoomCode(engine);
   LeaveRoomObjects(engine);
   DeleteRoomPolygons(engine.objects);
+  HideAllActors(engine);
   DropQueuedObjects(engine.objects);
   engine.screens.full_redraw = true;
+}
+
+// Puts the actor at the object, which must lie in the room, and clears its walk state; turning it
+// makes it face the way the object's direction points back to (left and right, front and back
+// exchanged) without starting an animation.
+void PlaceActorAtObject(Engine& engine, int32_t actor, int32_t object, int32_t room, bool turn) {
+  const std::optional<ObjectPosition> position = IsObjectInRoom(engine, object) ? PositionOf(engine, object) : std::nullopt;
+  if (!position) ReportError("Object %d not in room %d", object, room);
+  PutActor(engine, actor, position->x, position->y, room);
+  if (turn) StartAnimation(engine, actor, kAnimationChangeDirection, (position->direction & 3) ^ 1);
+  ActorAt(engine, actor).walk_state = 0;
 }
 
 // A new room is seen from its left end, within camera limits that cover the whole room.
@@ -178,7 +213,7 @@ void PutCameraAtRoomStart(Engine& engine) {
 
 }  // namespace
 
-void EnterRoom(Engine& engine, int32_t room) {
+void EnterRoom(Engine& engine, int32_t room, int32_t actor, int32_t object) {
   LeaveCurrentRoom(engine, room);
 
   std::vector<int32_t>& vars = engine.script.TarskVariables;
@@ -199,9 +234,13 @@ void EnterRoom(Engine& engine, int32_t room) {
   FillRoomObjects(engine);
   AppendCarriedFlobjects(engine);
   PutCameraAtRoomStart(engine);
+  if (actor != 0) PlaceActorAtObject(engine, actor, object, room, true);
+  ShowRoomActors(engine);
 
   engine.room.player_placed = false;
   RunEntryCode(engine);
+  // Unless the entry code placed the player, the actor stands at the object.
+  if (actor != 0 && !engine.room.player_placed) PlaceActorAtObject(engine, actor, object, room, false);
   engine.room.room_entered = true;
 }
 
@@ -282,6 +321,7 @@ void RoomSetup(Engine& engine) {
 
   CopyRoomBlockToBoxes(engine, kIdBoxes, 1, kBoxesGlob);
   CopyRoomBlockToBoxes(engine, kIdBoxMatrix, 1, kBoxMatrixGlob);
+  MakeRoomScaleTables(engine);
 
   LoadCurrentRoomPalette(engine, 0);
   engine.screens.transparent_colour = layout.transparent_colour;
@@ -307,11 +347,12 @@ void ResetRoom(Engine& engine) {
   engine.room = RoomState{};
   StoreHooks& hooks = engine.store.hooks;
   hooks.current_room = [&engine] { return engine.room.number; };
-  // Costumes join when their subsystem exists; sounds answer for themselves.
+  // Sounds answer for themselves.
   hooks.in_use = [&engine](int32_t type, int32_t number) {
     switch (type) {
       case kTypeRoom: return number != 0 && number == engine.room.number;
       case kTypeScript: return IsScriptInSlots(engine, number);
+      case kTypeCostume: return IsCostumeInUse(engine, number);
       default: return false;
     }
   };

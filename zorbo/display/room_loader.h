@@ -16,8 +16,10 @@ struct Engine;
 
 // Leaves the current room and enters room (0: no room). When a room-local script or object code
 // calls it, that script is stopped first; fatal when it has an active cutscene or override.
-// Placing an actor at an object comes with the actors.
-void EnterRoom(Engine& engine, int32_t room);
+// With an actor, the actor is put at the object (which must lie in the new room) facing away from
+// it, before the entry code; when the entry code does not place the player, the actor is put at
+// the object again afterwards.
+void EnterRoom(Engine& engine, int32_t room, int32_t actor = 0, int32_t object = 0);
 
 // The global script of variable 31, the room's exit code (EXCD) nested as script 10001, then the
 // global script of variable 32.

@@ -99,16 +99,16 @@ void DecodePlanes(ScreenState& state, const ImageBlocks& image, const StripDraw&
   }
 }
 
-bool StripMeetsText(const ScreenState& state, int32_t column, const StripDraw& draw) {
+bool StripMeetsText(const ScreenState& state, int32_t column, int32_t top_row, int32_t rows) {
   const Rect& box = state.room_text_box;
   const int32_t left = column * kStripWidth;
-  return left < box.right && left + kStripWidth > box.left && draw.top_row < box.bottom &&
-         draw.top_row + draw.rows > box.top;
+  return left < box.right && left + kStripWidth > box.left && top_row < box.bottom && top_row + rows > box.top;
 }
 
-// Copies a strip from back to front, keeping every front pixel whose text-mask bit is set.
-void CopyStripKeepingText(ScreenState& state, VirtualScreen& screen, const StripDraw& draw, int32_t strip) {
-  for (int32_t row = draw.top_row; row < draw.top_row + draw.rows; ++row) {
+// Copies rows of a room strip from back to front, keeping every front pixel whose text-mask bit
+// is set.
+void CopyStripKeepingText(ScreenState& state, VirtualScreen& screen, int32_t strip, int32_t top_row, int32_t rows) {
+  for (int32_t row = top_row; row < top_row + rows; ++row) {
     const size_t mask_at = PlaneOffset(state, 0, strip, row);
     const uint8_t mask = mask_at < state.zplanes.size() ? state.zplanes[mask_at] : 0;
     const size_t at = static_cast<size_t>(strip) * kStripWidth + static_cast<size_t>(row) * kScreenWidth;
@@ -174,8 +174,8 @@ void DrawImageStrips(ScreenState& state, const ImageBlocks& image, const StripDr
     dirty_bottom = std::max(dirty_bottom, draw.top_row + draw.rows);
     DecodePixels(state, image, draw, target, strip);
     if (via_back) {
-      if (state.room_text_shown && StripMeetsText(state, column, draw)) {
-        CopyStripKeepingText(state, screen, draw, strip);
+      if (state.room_text_shown && StripMeetsText(state, column, draw.top_row, draw.rows)) {
+        CopyStripKeepingText(state, screen, strip, draw.top_row, draw.rows);
         copied_with_mask = true;
       } else if (copied_with_mask) {
         CopyStrips(screen, draw, strip, strip);
@@ -187,6 +187,23 @@ void DrawImageStrips(ScreenState& state, const ImageBlocks& image, const StripDr
     DecodePlanes(state, image, draw, strip);
   }
   if (noted_first >= 0) CopyStrips(screen, draw, noted_first, noted_last);
+}
+
+void RestoreScreenStrip(ScreenState& state, int32_t column, int32_t top, int32_t bottom) {
+  VirtualScreen& screen = state.screens[kMainScreen];
+  if (!screen.has_back_buffer || column < 0 || column >= kScreenStrips) return;
+  top = std::max(top, 0);
+  bottom = std::min(bottom, screen.height - 1);
+  if (bottom < top) return;
+  const int32_t strip = state.first_visible_strip + column;
+  const int32_t rows = bottom - top + 1;
+  if (state.room_text_shown && StripMeetsText(state, column, top, rows)) {
+    CopyStripKeepingText(state, screen, strip, top, rows);
+  } else {
+    const size_t offset = static_cast<size_t>(strip) * kStripWidth + static_cast<size_t>(top) * kScreenWidth;
+    CopyBufferBox(screen.front, offset, screen.back, offset, kStripWidth, rows);
+  }
+  MarkDirtyBox(state, kMainScreen, column * kStripWidth, column * kStripWidth + kStripWidth - 1, top, bottom + 1, 0);
 }
 
 void DrawRoomStrips(ScreenState& state, const ImageBlocks& image, const RoomImageView& room, int32_t column,

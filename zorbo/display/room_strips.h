@@ -48,6 +48,11 @@ struct StripDraw {
 // z-planes. Fatal when the rows reach below the screen or the image data is damaged.
 void DrawImageStrips(ScreenState& state, const ImageBlocks& image, const StripDraw& draw);
 
+// Copies rows top to bottom (inclusive) of a screen column's strip of screen 0 from the back
+// buffer to the front buffer and widens the column's dirty range. Where room text is shown over
+// the strip, the pixels under the text mask are kept.
+void RestoreScreenStrip(ScreenState& state, int32_t column, int32_t top, int32_t bottom);
+
 // The room the background redraw draws: its image glob (the RMIM block) and extent.
 struct RoomImageView {
   std::span<const uint8_t> room_image;  // the room image glob, starting with its RMIM header

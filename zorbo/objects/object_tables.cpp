@@ -32,7 +32,6 @@ namespace {
 constexpr int32_t kClassMask = 0x7F;
 constexpr int32_t kClassSetBit = 0x80;
 constexpr int32_t kObjectScale = 255;
-constexpr int32_t kLastActor = 29;
 
 int32_t ObjectCount(const Engine& engine) {
   return static_cast<int32_t>(engine.store.index.MasterObjectStateList.size());

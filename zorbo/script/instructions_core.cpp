@@ -8,6 +8,7 @@
 #include <ctime>
 #include <limits>
 
+#include "zorbo/actors/actors.h"
 #include "zorbo/engine.h"
 #include "zorbo/script/instructions.h"
 #include "zorbo/script/interpreter.h"
@@ -261,7 +262,15 @@ void Wait(Engine& engine) {
     case 171:
       if (SentencesPending(engine)) WaitHere(engine);
       return;
-    case 168:  // the actor's walk state: actors are not built yet
+    case 168: {
+      const int32_t actor = zorbo::Pop(engine);
+      const int16_t offset = FetchInt16(engine);
+      if (ActorAt(engine, actor).walk_state != 0) {
+        JumpBy(engine, offset);
+        YieldCurrentScript(engine);
+      }
+      return;
+    }
     case 170:  // the camera's destination: the camera is not built yet
       IllegalOpcode(engine);
     default:

@@ -361,31 +361,31 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x76, StartSoundSimple,    "start-sound-simple",    "",   kNoSubs)             /* sounds                         */ \
   OPCODE(0x77, EndObjectCode,       "end-object-code",       "",   kNoSubs)             /* script control                 */ \
   OPCODE(0x78, CameraPan,           "camera-pan",            "",   kNoSubs)             /* rooms and camera               */ \
-  OPCODE(0x79, Illegal,             "camera-follow",         "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x79, CameraFollow,        "camera-follow",         "",   kNoSubs)             /* rooms and camera               */ \
   OPCODE(0x7A, CameraPlace,         "camera-place",          "",   kNoSubs)             /* rooms and camera               */ \
   OPCODE(0x7B, EnterRoomOp,         "enter-room",            "",   kNoSubs)             /* rooms and camera               */ \
   OPCODE(0x7C, StopScriptOp,        "stop-script",           "",   kNoSubs)             /* script control                 */ \
-  OPCODE(0x7D, Illegal,             "walk-to-object",        "",   kNoSubs)             /* awaits the actors              */ \
-  OPCODE(0x7E, Illegal,             "walk-to-point",         "",   kNoSubs)             /* awaits the actors              */ \
-  OPCODE(0x7F, Illegal,             "place-actor",           "",   kNoSubs)             /* awaits the actors              */ \
-  OPCODE(0x80, Illegal,             "place-actor-at-object", "",   kNoSubs)             /* awaits the actors              */ \
-  OPCODE(0x81, Illegal,             "turn-actor-to",         "",   kNoSubs)             /* awaits the actors              */ \
-  OPCODE(0x82, Illegal,             "start-actor-animation", "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x7D, Illegal,             "walk-to-object",        "",   kNoSubs)             /* awaits walking                 */ \
+  OPCODE(0x7E, Illegal,             "walk-to-point",         "",   kNoSubs)             /* awaits walking                 */ \
+  OPCODE(0x7F, PlaceActor,          "place-actor",           "",   kNoSubs)             /* actors                         */ \
+  OPCODE(0x80, PlaceActorAtObjectOp,"place-actor-at-object", "",   kNoSubs)             /* actors                         */ \
+  OPCODE(0x81, Illegal,             "turn-actor-to",         "",   kNoSubs)             /* awaits walking                 */ \
+  OPCODE(0x82, StartActorAnimation, "start-actor-animation", "",   kNoSubs)             /* actors                         */ \
   OPCODE(0x83, QueueSentence,       "queue-sentence",        "",   kNoSubs)             /* sentences                      */ \
   OPCODE(0x84, TakeObject,          "take-object",           "",   kNoSubs)             /* objects                        */ \
-  OPCODE(0x85, Illegal,             "enter-room-with-actor", "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x85, EnterRoomWithActor,  "enter-room-with-actor", "",   kNoSubs)             /* rooms and camera               */ \
   OPCODE(0x86, ClosestActor,        "closest-actor",         "",   kNoSubs)             /* system                         */ \
   OPCODE(0x87, Random,              "random",                "",   kNoSubs)             /* random numbers                 */ \
   OPCODE(0x88, RandomRange,         "random-range",          "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0x89, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \
-  OPCODE(0x8A, Illegal,             "actor-walk-state",      "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x8A, ActorWalkState,      "actor-walk-state",      "",   kNoSubs)             /* actors                         */ \
   OPCODE(0x8B, ScriptRunning,       "script-running",        "",   kNoSubs)             /* script control                 */ \
   OPCODE(0x8C, RoomOf,              "room-of",               "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x8D, XOf,                 "x-of",                  "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x8E, YOf,                 "y-of",                  "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x8F, FacingOf,            "facing-of",             "",   kNoSubs)             /* objects                        */ \
-  OPCODE(0x90, Illegal,             "actor-walk-box",        "",   kNoSubs)             /* awaits rooms and display       */ \
-  OPCODE(0x91, Illegal,             "actor-costume",         "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x90, ActorWalkBox,        "actor-walk-box",        "",   kNoSubs)             /* actors                         */ \
+  OPCODE(0x91, ActorCostume,        "actor-costume",         "",   kNoSubs)             /* actors                         */ \
   OPCODE(0x92, InventoryItemOp,     "inventory-item",        "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x93, InventoryCountOp,    "inventory-count",       "",   kNoSubs)             /* objects                        */ \
   OPCODE(0x94, VerbAtPointOp,       "verb-at-point",         "",   kNoSubs)             /* verbs                          */ \
@@ -397,21 +397,21 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x9A, SetBoxPath,          "set-box-path",          "",   kNoSubs)             /* system                         */ \
   OPCODE(0x9B, ResourceCommand,     "resource-command",      "u",  kResourceSubs)       /* resources                      */ \
   OPCODE(0x9C, RoomCommand,         "room-command",          "u",  kRoomSubs)           /* rooms and camera               */ \
-  OPCODE(0x9D, Illegal,             "actor-command",         "u",  kActorSubs)          /* awaits the actors              */ \
+  OPCODE(0x9D, ActorCommand,        "actor-command",         "u",  kActorSubs)          /* actors                         */ \
   OPCODE(0x9E, VerbCommand,         "verb-command",          "u",  kVerbSubs)           /* verbs                          */ \
-  OPCODE(0x9F, Illegal,             "actor-at-point",        "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0x9F, ActorAtPointOp,      "actor-at-point",        "",   kNoSubs)             /* actors                         */ \
   OPCODE(0xA0, ObjectUnderPoint,    "object-under-point",    "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xA1, IgnoreList,          "ignore-list",           "",   kNoSubs)             /* stack                          */ \
-  OPCODE(0xA2, Illegal,             "actor-elevation",       "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0xA2, ActorElevation,      "actor-elevation",       "",   kNoSubs)             /* actors                         */ \
   OPCODE(0xA3, VerbCodeOffset,      "verb-code-offset",      "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xA4, ArrayCommand,        "array-command",         "u",  kArrayCommandSubs)   /* arrays                         */ \
   OPCODE(0xA5, StashVerbs,          "stash-verbs",           "u",  kStashVerbSubs)      /* verbs                          */ \
   OPCODE(0xA6, FillRectangle,       "fill-rectangle",        "",   kNoSubs)             /* text and drawing               */ \
   OPCODE(0xA7, Discard,             "pop-2",                 "",   kNoSubs)             /* stack                          */ \
-  OPCODE(0xA8, Illegal,             "actor-width",           "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0xA8, ActorWidth,          "actor-width",           "",   kNoSubs)             /* actors                         */ \
   OPCODE(0xA9, Wait,                "wait",                  "u",  kWaitSubs)           /* delays and waits               */ \
-  OPCODE(0xAA, Illegal,             "actor-scale",           "",   kNoSubs)             /* awaits the actors              */ \
-  OPCODE(0xAB, Illegal,             "actor-frame-counter",   "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0xAA, ActorScale,          "actor-scale",           "",   kNoSubs)             /* actors                         */ \
+  OPCODE(0xAB, ActorFrameCounter,   "actor-frame-counter",   "",   kNoSubs)             /* actors                         */ \
   OPCODE(0xAC, SoundKludge,         "sound-kludge",          "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xAD, InList2,             "in-list-2",             "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xAE, SystemCommand,       "system-command",        "u",  kSystemSubs)         /* system                         */ \
@@ -450,7 +450,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xCF, Illegal,             "input-dialog",          "",   kNoSubs)             /* awaits the game dialogs        */ \
   OPCODE(0xD0, ReadClock,           "read-clock",            "",   kNoSubs)             /* timers and clock               */ \
   OPCODE(0xD1, EndSpeech,           "end-speech",            "",   kNoSubs)             /* messages and text              */ \
-  OPCODE(0xD2, Illegal,             "actor-variable",        "",   kNoSubs)             /* awaits the actors              */ \
+  OPCODE(0xD2, ActorVariable,       "actor-variable",        "",   kNoSubs)             /* actors                         */ \
   OPCODE(0xD3, NoOp,                "no-op",                 "",   kNoSubs)             /* system                         */ \
   OPCODE(0xD4, Shuffle,             "shuffle",               "v",  kNoSubs)             /* arrays                         */ \
   OPCODE(0xD5, ChainScript,         "chain-script",          "b",  kNoSubs)             /* script control                 */ \

@@ -50,6 +50,10 @@ void FailRange(const char* format, int32_t value, int32_t min, int32_t max) {
 #pragma GCC diagnostic pop
 }
 
+void FailRangeText(const std::string& text, int32_t min, int32_t max) {
+  ThrowCut(text + FormatText(" (min %d, max %d)", min, max));
+}
+
 void PushContext(ErrorState& errors, int32_t code) {
   if (errors.ErrorContext.size() < kErrorContextDepth) errors.ErrorContext.push_back(code);
 }

@@ -31,6 +31,10 @@ std::string FormatText(const char* format, ...) __attribute__((format(printf, 1,
 // value, min and max, as a fatal error.
 [[noreturn]] void FailRange(const char* format, int32_t value, int32_t min, int32_t max);
 
+// The failing range check of a message that names its own values, or none, such as
+// "Actor 3 var 20 out of range": the text as it is, then " (min %d, max %d)".
+[[noreturn]] void FailRangeText(const std::string& text, int32_t min, int32_t max);
+
 // Passes when min <= value <= max (both included); otherwise a fatal error. The format names
 // the value with one conversion, for example "Actor %d out of range".
 inline void CheckRange(const char* format, int32_t value, int32_t min, int32_t max) {

@@ -22,6 +22,9 @@
 #include "zorbo/shell/single_instance.h"
 #include "zorbo/shell/startup_program.h"
 #include "zorbo/shell/video_reset.h"
+#include "zorbo/actors/actor_draw.h"
+#include "zorbo/actors/actor_redraw.h"
+#include "zorbo/actors/actors.h"
 #include "zorbo/display/camera.h"
 #include "zorbo/display/palette.h"
 #include "zorbo/display/printing.h"
@@ -77,6 +80,7 @@ void EngineReset(Engine& engine) {
   StoreRestartRead(engine);
   ResetVirtualScreens(engine.screens);
   ResetCamera(engine);
+  ResetActors(engine);
   engine.input.mouse_x = 104;
   engine.input.mouse_y = 56;
   ResetObjects(engine);
@@ -160,15 +164,19 @@ bool FeedSound(Engine& engine, int64_t due_ms) {
 bool RoomLoaded(const Engine& engine) { return engine.room.number != 0; }
 
 // The background is drawn again where the camera move, the redraw marks or a full redraw ask,
-// with the room's objects over it.
+// with the room's objects over it. When the whole view was drawn again, every actor on it is
+// drawn again too.
 void RedrawBackground(Engine& engine) {
   const CameraState& camera = engine.camera;
   const ScreenState& screens = engine.screens;
   if (camera.x == camera.previous_x && !screens.full_redraw && !screens.redraw_pending) return;
   // Text shown where the view was goes with the move.
   if (camera.x != camera.previous_x && screens.room_text_shown) StopMessage(engine);
+  const bool one_strip = camera.x == camera.previous_x + kStripWidth || camera.x == camera.previous_x - kStripWidth;
+  const bool whole_view = screens.full_redraw || (camera.x != camera.previous_x && !one_strip);
   RedrawRoom(engine.screens, CurrentRoomImage(engine), camera.x, camera.previous_x,
              [&engine](ScrollDirection direction) { DrawAllObjects(engine, StripsForScroll(direction)); });
+  if (whole_view) MarkActorsForRedraw(engine);
 }
 
 // Step 14: the pass of a frame in a room, as far as the subsystems it calls exist.
@@ -178,6 +186,9 @@ void RunRoomPass(Engine& engine) {
   AdvanceMessage(engine);
   RedrawBackground(engine);
   DrawQueuedItems(engine);
+  PropagateActorRedraw(engine);
+  RestoreActorBackgrounds(engine);
+  DrawRoomActors(engine);
   engine.screens.full_redraw = false;
   if (engine.script.TarskVariables[kCursorState] > 0) HighlightVerbUnderMouse(engine);
   ApplyPalette(engine);

@@ -71,6 +71,7 @@ Bytes RoomData(const RoomSpec& spec) {
   if (!spec.entry_code.empty()) children.push_back(Code(".entry", spec.entry_code));
   if (!spec.boxes.empty()) children.push_back(rktool::MakeBlock("BOXD", spec.boxes));
   if (!spec.box_matrix.empty()) children.push_back(rktool::MakeBlock("BOXM", spec.box_matrix));
+  if (!spec.scales.empty()) children.push_back(rktool::MakeBlock("SCAL", spec.scales));
   for (const auto& [number, text] : spec.local_scripts) {
     // The assembler refuses numbers outside 200..255; such a block only needs its number byte.
     const bool valid = number >= 200 && number <= 255;
@@ -89,8 +90,8 @@ Bytes RoomData(const RoomSpec& spec) {
 
 Bytes RoomImage(const RoomSpec& spec) {
   const rktool::IndexedPicture picture = RoomPicture(spec.width, spec.height);
-  std::vector<rktool::PlaneMask> masks;
-  for (int32_t p = 0; p < spec.zplanes; ++p) {
+  std::vector<rktool::PlaneMask> masks = spec.zplane_masks;
+  for (int32_t p = 0; spec.zplane_masks.empty() && p < spec.zplanes; ++p) {
     masks.emplace_back(picture.pixels.size(), uint8_t{0});
     masks.back()[static_cast<size_t>(p)] = 1;
   }

@@ -24,9 +24,11 @@ struct RoomSpec {
   std::map<int32_t, std::string> local_scripts{};  // LSCR blocks by script number (bytes 0..255)
   rktool::Bytes boxes{};       // BOXD payload; empty: no BOXD
   rktool::Bytes box_matrix{};  // BOXM payload
+  rktool::Bytes scales{};      // SCAL payload; empty: no SCAL
   std::optional<uint8_t> transparent{};  // TRNS
   bool palettes = true;      // PALS with one palette
   int32_t zplanes = 0;
+  std::vector<rktool::PlaneMask> zplane_masks{};  // the z-planes' masks; empty: one pixel set per plane
   bool image = true;         // IM00 in the room image
   bool image_header = true;  // RMIH in the room image
   std::vector<rktool::Bytes> objects{};  // OBCD and OBIM blocks, in this order after the palettes

@@ -141,7 +141,7 @@ TEST(RoomInstructions, OutOfRangeValuesAndMissingSubsAreFatal) {
        "Palette range end 300 out of range (min 0, max 255)"},
       {"push-byte 0\n push-byte 4\n room-command room-palette", "Can't find palette in room 4"},
       {"push-byte 2\n room-command fade\n push-byte 2\n enter-room", "Illegal fade type 2 (min 0, max 1)"},
-      {"push-byte 1\n camera-follow", "Tarsk Opcode 121 illegal"},
+      {"push-byte 30\n camera-follow", "Actor 30 out of range (min 1, max 29)"},
   };
   for (const Case& c : cases) {
     const auto f = MakeFixture(c.code);
