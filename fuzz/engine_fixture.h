@@ -48,7 +48,8 @@
   X(text)                     \
   X(messages)                 \
   X(saved_games)              \
-  X(print)
+  X(print)                    \
+  X(actors)
 
 namespace fuzz {
 
