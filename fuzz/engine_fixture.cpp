@@ -138,7 +138,8 @@ zorbo::Engine& EngineFixture::Reset() {
 #undef FUZZ_STATE_RESTORE
   // The mixer owns its samples and cannot be copied; no set-up makes sounds, so every input
   // starts with a silent one.
-  engine.sound = zorbo::SoundState{};
+  std::destroy_at(&engine.sound);
+  std::construct_at(&engine.sound);
   Renew(platform_);
   RestoreMachineFolder();
   return engine;
