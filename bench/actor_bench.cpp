@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/thread_time.h"
 #include "tools/costume_writer.h"
 #include "zorbo/actors/actor_draw.h"
 #include "zorbo/actors/actor_redraw.h"
@@ -50,19 +50,13 @@ rktool::CelPixels Character(int width, int height, int colours) {
   return cel;
 }
 
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Seconds per copy of the cel's rows into a screen with memcpy, measured now, so that each result
 // compares with the machine's state in the same run.
 double MemcpySeconds() {
   std::vector<uint8_t> from(kCelBytes, 7);
   std::vector<uint8_t> to(640 * 480);
   constexpr int kRounds = 20000;
-  const double start = ThreadSeconds();
+  const double start = bench::ThreadSeconds();
   for (int i = 0; i < kRounds; ++i) {
     from[static_cast<size_t>(i) % kCelBytes] = static_cast<uint8_t>(i);
     for (int row = 0; row < kCelHeight; ++row) {
@@ -71,7 +65,7 @@ double MemcpySeconds() {
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }
-  return (ThreadSeconds() - start) / kRounds;
+  return (bench::ThreadSeconds() - start) / kRounds;
 }
 
 enum Codec { kColumn, kScaled, kBitPacked, kRowRunLength };
@@ -99,7 +93,7 @@ void BM_DrawCel(benchmark::State& state) {
   if (codec == kScaled) placement.scale_x = placement.scale_y = 128;
   double seconds = 0;
   for (auto _ : state) {
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     zorbo::CelDrawResult result;
     switch (codec) {
       case kColumn: result = zorbo::DrawColumnCel(canvas, kCelWidth, kCelHeight, data, placement, palette); break;
@@ -109,7 +103,7 @@ void BM_DrawCel(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
-    seconds += ThreadSeconds() - start;
+    seconds += bench::ThreadSeconds() - start;
   }
   const auto cels = static_cast<double>(state.iterations());
   state.counters["Mpx/s"] = cels * kCelBytes / 1e6 / seconds;
@@ -174,11 +168,11 @@ void BM_FrameOf29Actors(benchmark::State& state) {
   int64_t drawn = 0;
   double seconds = 0;
   for (auto _ : state) {
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     zorbo::PropagateActorRedraw(engine);
     zorbo::RestoreActorBackgrounds(engine);
     zorbo::DrawRoomActors(engine);
-    seconds += ThreadSeconds() - start;
+    seconds += bench::ThreadSeconds() - start;
     drawn += engine.actors.actors[29].drawn_bottom > 0;
   }
   if (drawn == 0) state.SkipWithError("the actors were not drawn");

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <random>
 #include <vector>
 
+#include "bench/thread_time.h"
 #include "tools/strip_encoders.h"
 #include "zorbo/display/strip_codecs.h"
 
@@ -52,33 +52,10 @@ std::vector<std::vector<uint8_t>> EncodeScreen(uint8_t codec) {
   return strips;
 }
 
-// CPU seconds of this thread: the machine may be shared, so wall time would count other work.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Seconds per memcpy of a whole screen, measured now, so that each result compares with the
-// machine's state in the same run.
-double MemcpySeconds() {
-  std::vector<uint8_t> from(Art());
-  std::vector<uint8_t> to(kScreenBytes);
-  constexpr int kRounds = 500;
-  const double start = ThreadSeconds();
-  for (int i = 0; i < kRounds; ++i) {
-    from[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-    std::memcpy(to.data(), from.data(), kScreenBytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  return (ThreadSeconds() - start) / kRounds;
-}
-
 void Report(benchmark::State& state, double decode_seconds) {
   const auto frames = static_cast<double>(state.iterations());
   state.counters["Mpx/s"] = frames * kScreenBytes / 1e6 / decode_seconds;
-  state.counters["x_memcpy"] = decode_seconds / frames / MemcpySeconds();
+  state.counters["x_memcpy"] = decode_seconds / frames / bench::ScreenMemcpySeconds();
 }
 
 void BM_DecodeScreen(benchmark::State& state) {
@@ -88,13 +65,13 @@ void BM_DecodeScreen(benchmark::State& state) {
   std::vector<uint8_t> screen(Art());
   double seconds = 0;
   for (auto _ : state) {
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     for (int s = 0; s < kStrips; ++s) {
       const zorbo::PixelArea area{screen, static_cast<size_t>(s) * 8, 8, kHeight, kWidth};
       benchmark::DoNotOptimize(zorbo::DecodeStrip(strips[static_cast<size_t>(s)], area, 255));
     }
     benchmark::ClobberMemory();
-    seconds += ThreadSeconds() - start;
+    seconds += bench::ThreadSeconds() - start;
   }
   if (screen != Art()) state.SkipWithError("decoded screen differs from the art");
   size_t bytes = 0;
@@ -108,10 +85,10 @@ void BM_DecodeBmap(benchmark::State& state) {
   std::vector<uint8_t> screen(kScreenBytes);
   double seconds = 0;
   for (auto _ : state) {
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     benchmark::DoNotOptimize(zorbo::DecodeBmap(*picture, {screen, 0, kWidth, kHeight, kWidth}));
     benchmark::ClobberMemory();
-    seconds += ThreadSeconds() - start;
+    seconds += bench::ThreadSeconds() - start;
   }
   if (screen != Art()) state.SkipWithError("decoded screen differs from the art");
   Report(state, seconds);

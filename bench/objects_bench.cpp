@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <ctime>
 #include <random>
 #include <vector>
 
+#include "bench/thread_time.h"
 #include "tools/object_writer.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/engine.h"
@@ -20,29 +20,7 @@
 
 namespace {
 
-constexpr size_t kScreenBytes = size_t{640} * 480;
 constexpr int32_t kObjectSide = 32;
-
-// CPU seconds of this thread: the machine may be shared, so wall time would count other work.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double MemcpySeconds() {
-  std::vector<uint8_t> from(kScreenBytes, 7);
-  std::vector<uint8_t> to(kScreenBytes);
-  constexpr int kRounds = 500;
-  const double start = ThreadSeconds();
-  for (int i = 0; i < kRounds; ++i) {
-    from[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-    std::memcpy(to.data(), from.data(), kScreenBytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  return (ThreadSeconds() - start) / kRounds;
-}
 
 // Object art: runs of a colour with small steps and some noise, as drawn objects have.
 rktool::IndexedPicture ObjectArt(std::mt19937& random) {
@@ -134,14 +112,14 @@ void BM_DrawQueued50Objects(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     for (int32_t i = 1; i <= 50; ++i) zorbo::QueueObjectForDrawing(engine.objects, i);
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     zorbo::DrawQueuedItems(engine);
     benchmark::ClobberMemory();
-    seconds += ThreadSeconds() - start;
+    seconds += bench::ThreadSeconds() - start;
   }
   const auto frames = static_cast<double>(state.iterations());
   state.counters["us/frame"] = seconds / frames * 1e6;
-  state.counters["x_memcpy"] = seconds / frames / MemcpySeconds();
+  state.counters["x_memcpy"] = seconds / frames / bench::ScreenMemcpySeconds();
 }
 BENCHMARK(BM_DrawQueued50Objects)->Unit(benchmark::kMicrosecond);
 

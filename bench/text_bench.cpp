@@ -8,9 +8,9 @@
 
 #include <array>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
+#include "bench/thread_time.h"
 #include "tools/charset_writer.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/engine.h"
@@ -55,19 +55,12 @@ rktool::CharsetSource MakeCharset(int32_t bits) {
   return charset;
 }
 
-// CPU seconds of this thread: the machine may be shared, so wall time would count other work.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Seconds memcpy takes for one glyph-sized box, measured now.
 double MemcpyGlyphSeconds() {
   std::vector<uint8_t> from(kScreenBytes, 3);
   std::vector<uint8_t> to(kScreenBytes);
   constexpr int kRounds = 2000;
-  const double start = ThreadSeconds();
+  const double start = bench::ThreadSeconds();
   for (int round = 0; round < kRounds; ++round) {
     for (int32_t i = 0; i < kGlyphsPerLine; ++i) {
       const size_t at = static_cast<size_t>(100 * 640 + 2 + i * 6);
@@ -78,7 +71,7 @@ double MemcpyGlyphSeconds() {
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }
-  return (ThreadSeconds() - start) / (double{kRounds} * kGlyphsPerLine);
+  return (bench::ThreadSeconds() - start) / (double{kRounds} * kGlyphsPerLine);
 }
 
 void Report(benchmark::State& state, double seconds) {
@@ -100,10 +93,10 @@ void BM_DrawGlyph(benchmark::State& state) {
   const zorbo::GlyphCanvas canvas{screen, 640, 0, 639, 480, mask};
   double seconds = 0;
   for (auto _ : state) {
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     for (int32_t i = 0; i < kGlyphsPerLine; ++i) zorbo::DrawGlyph(glyphs[static_cast<size_t>(i)], bits, colours.data(), canvas, 2 + i * 6, 100);
     benchmark::ClobberMemory();
-    seconds += ThreadSeconds() - start;
+    seconds += bench::ThreadSeconds() - start;
   }
   Report(state, seconds);
 }
@@ -127,7 +120,7 @@ void BM_DrawCharacter(benchmark::State& state) {
   zorbo::SelectCharset(engine, 1);
   double seconds = 0;
   for (auto _ : state) {
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     engine.text.x = 2;
     engine.text.y = 100;
     for (int32_t code = kFirstCode; code <= kLastCode; ++code) {
@@ -138,7 +131,7 @@ void BM_DrawCharacter(benchmark::State& state) {
       zorbo::DrawCharacter(engine, static_cast<uint8_t>(code));
     }
     benchmark::ClobberMemory();
-    seconds += ThreadSeconds() - start;
+    seconds += bench::ThreadSeconds() - start;
   }
   Report(state, seconds);
 }

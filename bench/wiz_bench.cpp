@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <ctime>
 #include <random>
 #include <vector>
 
+#include "bench/thread_time.h"
 #include "tools/wiz_writer.h"
 #include "zorbo/display/wiz_codec.h"
 
@@ -49,28 +49,6 @@ std::vector<uint8_t> MakeSprites() {
   return pixels;
 }
 
-// CPU seconds of this thread: the machine may be shared, so wall time would count other work.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Seconds per memcpy of a whole screen, measured now.
-double MemcpySeconds() {
-  std::vector<uint8_t> from(kScreenBytes, 7);
-  std::vector<uint8_t> to(kScreenBytes);
-  constexpr int kRounds = 500;
-  const double start = ThreadSeconds();
-  for (int i = 0; i < kRounds; ++i) {
-    from[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-    std::memcpy(to.data(), from.data(), kScreenBytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  return (ThreadSeconds() - start) / kRounds;
-}
-
 enum Kind : int64_t { kArt = 0, kSprites = 1, kRemapped = 2, kClipped = 3 };
 
 void BM_DecodeWiz(benchmark::State& state) {
@@ -85,17 +63,17 @@ void BM_DecodeWiz(benchmark::State& state) {
   const zorbo::WizTarget target{screen, 0, kWidth, 0, 0, kWidth - 1, kHeight - 1};
   double seconds = 0;
   for (auto _ : state) {
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     benchmark::DoNotOptimize(zorbo::DecodeWizRows(rows, kWidth, kHeight, target, x, 0, table));
     benchmark::ClobberMemory();
-    seconds += ThreadSeconds() - start;
+    seconds += bench::ThreadSeconds() - start;
   }
   if (kind == kArt && screen != pixels) state.SkipWithError("decoded screen differs from the image");
   const double drawn = kind == kClipped ? kScreenBytes / 2.0 : static_cast<double>(kScreenBytes);
   const auto frames = static_cast<double>(state.iterations());
   state.counters["bytes"] = static_cast<double>(rows.size());
   state.counters["Mpx/s"] = frames * drawn / 1e6 / seconds;
-  state.counters["x_memcpy"] = seconds / frames / MemcpySeconds();
+  state.counters["x_memcpy"] = seconds / frames / bench::ScreenMemcpySeconds();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/atomic_file.h"
@@ -74,18 +75,26 @@ std::string ObjectSuffix(int32_t object, int32_t state) {
   return suffix;
 }
 
-int DumpPictures(const std::string& game, const std::filesystem::path& out_dir) {
-  const std::filesystem::path prefix = GamePrefix(game);
+// The game's index and data files, or nothing when either cannot be read (which is said).
+std::optional<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> ReadIndexAndData(const std::filesystem::path& prefix) {
   const std::string index_file = prefix.string() + ".RK0";
   const std::string data_file = prefix.string() + ".RK1";
-  const auto index = common::ReadWholeFile(index_file, kLargestFile);
-  const auto data = common::ReadWholeFile(data_file, kLargestFile);
+  auto index = common::ReadWholeFile(index_file, kLargestFile);
+  auto data = common::ReadWholeFile(data_file, kLargestFile);
   if (!index || !data) {
     std::fprintf(stderr, "rktool dump: cannot read '%s'\n", (index ? data_file : index_file).c_str());
-    return 1;
+    return std::nullopt;
   }
+  return std::pair{std::move(*index), std::move(*data)};
+}
+
+int DumpPictures(const std::string& game, const std::filesystem::path& out_dir) {
+  const std::filesystem::path prefix = GamePrefix(game);
+  const auto files = ReadIndexAndData(prefix);
+  if (!files) return 1;
+  const auto& [index, data] = *files;
   try {
-    const std::vector<RoomPictures> rooms = ExtractRoomPictures(*index, *data);
+    const std::vector<RoomPictures> rooms = ExtractRoomPictures(index, data);
     std::filesystem::create_directories(out_dir);
     for (const RoomPictures& room : rooms) {
       WriteIndexedImage(out_dir / RoomFileName(room.room, ""), room.picture);
@@ -105,13 +114,13 @@ int DumpPictures(const std::string& game, const std::filesystem::path& out_dir) 
                   room.room, room.picture.picture.width, room.picture.picture.height, room.picture.palette.size(),
                   room.zplanes.size(), room.objects.size(), images, room.boxes.size());
     }
-    for (const CharsetSheet& charset : ExtractCharsetSheets(*index, *data)) {
+    for (const CharsetSheet& charset : ExtractCharsetSheets(index, data)) {
       char name[32];
       std::snprintf(name, sizeof name, "charset-%03d.png", charset.charset);
       WriteIndexedImage(out_dir / name, charset.sheet);
       std::printf("charset %d: %d glyphs, %d bits per pixel\n", charset.charset, charset.glyphs, charset.bits);
     }
-    for (const WizPicture& image : ExtractWizImages(*index, *data)) {
+    for (const WizPicture& image : ExtractWizImages(index, data)) {
       char name[32];
       std::snprintf(name, sizeof name, "image-%03d.png", image.image);
       WriteIndexedImage(out_dir / name, image.picture);
@@ -139,19 +148,14 @@ void ListSound(const DumpedSound& sound, const std::optional<std::filesystem::pa
 
 int DumpSounds(const std::string& game, const std::optional<std::filesystem::path>& out_dir) {
   const std::filesystem::path prefix = GamePrefix(game);
-  const std::string index_file = prefix.string() + ".RK0";
-  const std::string data_file = prefix.string() + ".RK1";
-  const auto index = common::ReadWholeFile(index_file, kLargestFile);
-  const auto data = common::ReadWholeFile(data_file, kLargestFile);
-  if (!index || !data) {
-    std::fprintf(stderr, "rktool dump: cannot read '%s'\n", (index ? data_file : index_file).c_str());
-    return 1;
-  }
+  const auto files = ReadIndexAndData(prefix);
+  if (!files) return 1;
+  const auto& [index, data] = *files;
   try {
     if (out_dir) std::filesystem::create_directories(*out_dir);
-    for (const DumpedSound& sound : ReadGameSounds(*index, *data)) ListSound(sound, out_dir);
+    for (const DumpedSound& sound : ReadGameSounds(index, data)) ListSound(sound, out_dir);
     if (const auto speech = common::ReadWholeFile(prefix.string() + ".RK2", kLargestFile)) {
-      for (const DumpedSound& line : ReadSpeechLines(*speech, DataKeyOf(*index))) ListSound(line, out_dir);
+      for (const DumpedSound& line : ReadSpeechLines(*speech, DataKeyOf(index))) ListSound(line, out_dir);
     }
     if (const auto music = common::ReadWholeFile(prefix.string() + ".RK4", kLargestFile)) {
       for (const DumpedSound& track : ReadMusicTracks(*music)) ListSound(track, out_dir);
