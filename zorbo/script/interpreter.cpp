@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 
 #include "zorbo/engine.h"
 #include "zorbo/script/instructions.h"
@@ -34,19 +35,19 @@ enum LoopCase : uint8_t {
 #undef ZORBO_LOOP_CASE
 };
 
-constexpr uint8_t CaseOf(Handler handler) {
+// Matched by the handler's name: not every compiler takes a comparison of two functions'
+// addresses as a constant.
+constexpr uint8_t CaseOf(std::string_view handler) {
 #define ZORBO_CASE_OF(name) \
-  if (handler == &op::name) return kCase##name;
+  if (handler == #name) return kCase##name;
   ZORBO_SIMPLE_INSTRUCTIONS(ZORBO_CASE_OF)
 #undef ZORBO_CASE_OF
   return kCallHandler;
 }
 
-constexpr std::array<uint8_t, 256> kCases = [] {
-  std::array<uint8_t, 256> cases{};
-  for (size_t i = 0; i < cases.size(); ++i) cases[i] = CaseOf(kDispatch[i]);
-  return cases;
-}();
+#define ZORBO_CASE_ROW(value, handler, mnemonic, operands, subs) CaseOf(#handler),
+constexpr std::array<uint8_t, 256> kCases = {ZORBO_OPCODES(ZORBO_CASE_ROW)};
+#undef ZORBO_CASE_ROW
 
 [[noreturn]] void BudgetExhausted(const Engine& engine) {
   ReportError("Instruction budget of %llu exhausted", static_cast<unsigned long long>(engine.script.instruction_limit));
