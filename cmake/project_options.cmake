@@ -19,4 +19,7 @@ function(qm_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC qm_options ${ARG_DEPS})
+  # The engine's subsystems call each other both ways (the script machine and the subsystems whose
+  # instructions it runs), so a program lists the whole cycle of libraries several times over.
+  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
