@@ -10,8 +10,8 @@
 //   entry 0 and one at y 480 or below reads the last entry.
 // - Freeing a spoken line frees only slots 0 to 15; -1, the "no line" of a fresh actor, is
 //   nothing to free.
-// Auxiliary frames and sounds started by costumes belong to parts this version does not have yet;
-// the animation queue refuses them with a fatal error naming what is missing.
+// Sounds started by costumes belong to a part this version does not have yet; the animation queue
+// refuses them with a fatal error naming what is missing.
 #include "zorbo/actors/actors.h"
 
 #include <algorithm>
@@ -20,9 +20,11 @@
 #include <string>
 
 #include "zorbo/actors/actor_redraw.h"
+#include "zorbo/actors/aux_frames.h"
 #include "zorbo/actors/costume.h"
 #include "zorbo/actors/costume_program.h"
 #include "zorbo/actors/walk_boxes.h"
+#include "zorbo/actors/walking.h"
 #include "zorbo/engine.h"
 #include "zorbo/script/messages.h"
 #include "zorbo/shell/errors.h"
@@ -157,9 +159,7 @@ void RunCommand(Engine& engine, const AnimationCommand& command) {
       actor.draw_offset_x = command.value;
       actor.draw_offset_y = command.value2;
       return;
-    case kCommandAuxFrame:
-      ReportError("Auxiliary frames are not available in this version (actor %d, frame %d)", command.actor,
-                  command.value);
+    case kCommandAuxFrame: RKQueueAnimAuxFrame(engine, command.actor, command.value); return;
     case kCommandSpeak: SpeakCommand(engine, command); return;
     default: ReportError("Animation command %d of actor %d is unknown", command.kind, command.actor);
   }
@@ -247,6 +247,7 @@ void PutActor(Engine& engine, int32_t number, int32_t x, int32_t y, int32_t room
       StopWalking(engine, number, actor);
       AdjustActorToWalkBoxes(engine, number);
     } else {
+      RKQueueEraseAuxActor(engine, number);
       HideActor(engine, number);
     }
   } else if (into_current_room) {
@@ -301,6 +302,7 @@ void SetCostume(Engine& engine, int32_t number, int32_t costume) {
   CheckCostumeNumber(engine, costume);
   actor.costume_changed = 1;
   std::fill(actor.variables.begin(), actor.variables.begin() + kClearedActorVariables, 0);
+  RKQueueEraseAuxActor(engine, number);
   if (actor.visible) {
     ResetAnimation(engine, number);
     actor.costume = costume;
@@ -334,8 +336,10 @@ void AdjustActorToWalkBoxes(Engine& engine, int32_t number) {
 
 void SetWalkSpeed(Engine& engine, int32_t number, int32_t speed_x, int32_t speed_y) {
   Actor& actor = ActorAt(engine, number);
+  const bool changed = actor.walk_speed_x != speed_x || actor.walk_speed_y != speed_y;
   actor.walk_speed_x = speed_x;
   actor.walk_speed_y = speed_y;
+  if (changed) RestartWalkLeg(engine, number);
 }
 
 int32_t GetActorVariable(Engine& engine, int32_t number, int32_t index) {

@@ -13,15 +13,20 @@
 
 #include "common/byte_reader.h"
 #include "common/data_format.h"
+#include "zorbo/actors/actors.h"
+#include "zorbo/actors/costume.h"
 #include "zorbo/display/room_strips.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/engine.h"
 #include "zorbo/shell/errors.h"
 #include "zorbo/shell/problems.h"
+#include "zorbo/store/blocks.h"
 
 namespace zorbo {
 namespace {
 
+constexpr common::BlockId kIdAuxFrames = common::MakeBlockId("AKAX");
+constexpr common::BlockId kIdAuxFrame = common::MakeBlockId("AUXD");
 constexpr common::BlockId kIdAuxPicture = common::MakeBlockId("AXFD");
 constexpr common::BlockId kIdAuxUpdated = common::MakeBlockId("AXUR");
 constexpr common::BlockId kIdAuxErase = common::MakeBlockId("AXER");
@@ -50,6 +55,21 @@ int32_t Moved(int32_t value, int32_t by) {
 
 AuxRect MovedRect(const AuxRect& rect, int32_t x, int32_t y) {
   return {Moved(rect.x1, x), Moved(rect.y1, y), Moved(rect.x2, x), Moved(rect.y2, y)};
+}
+
+// Frame n of the actor's costume: the n-th numbered block of the AKAX block's WRAP group.
+std::span<const uint8_t> FindAuxFrameBlock(Engine& engine, const Actor& actor, const AuxFrameEntry& entry) {
+  std::optional<std::span<const uint8_t>> frames;
+  if (actor.costume != 0) {
+    const std::span<const uint8_t> costume = CostumeGlob(engine, actor.costume);
+    if (costume.size() >= common::kBlockHeaderSize) frames = FindChildBlock(Payload(costume), kIdAuxFrames);
+  }
+  if (!frames) ReportError("RKFlushAuxQueue():NO AKAX block actor %d!", entry.actor);
+  const uint8_t* block = findWrappedBlock(engine, const_cast<uint8_t*>(frames->data()), entry.frame);
+  if (block == nullptr || common::ReadBlockId(block) != kIdAuxFrame) {
+    ReportError("RKFlushAuxQueue():NO AUXD block actor %d!", entry.actor);
+  }
+  return {block, common::ReadBlockLength(block)};
 }
 
 }  // namespace
@@ -172,6 +192,30 @@ void FlushAuxEraseQueue(Engine& engine) {
     if (area.y1 <= area.y2) RestoreBackgroundBox(engine.screens, area.x1, area.y1, area.x2, area.y2);
   }
   aux.erase_count = 0;
+}
+
+void RKQueueEraseAuxActor(Engine& engine, int32_t number) {
+  const Actor& actor = ActorAt(engine, number);
+  if (actor.aux_erase_pending == 0) return;
+  const ClipRect& area = actor.aux_erase;
+  QueueAuxErase(engine, number, {area.left, area.top, area.right, area.bottom});
+}
+
+void RKFlushAuxQueue(Engine& engine) {
+  AuxFrameState& aux = engine.aux_frames;
+  for (int32_t i = 0; i < aux.frame_count; ++i) {
+    const AuxFrameEntry entry = aux.frames[static_cast<size_t>(i)];
+    Actor& actor = ActorAt(engine, entry.actor);
+    const int32_t x = Moved(Moved(actor.x, actor.draw_offset_x), -engine.screens.first_visible_strip * kStripWidth);
+    const int32_t y = Moved(Moved(actor.y, actor.draw_offset_y), -actor.elevation);
+    const std::span<const uint8_t> auxd = FindAuxFrameBlock(engine, actor, entry);
+    const std::optional<AuxRect> erase = DrawAuxFrame(engine, ReadAuxFrame(auxd, entry.actor), x, y, entry.actor);
+    if (erase) {
+      actor.aux_erase_pending = 1;
+      actor.aux_erase = {erase->x1, erase->y1, erase->x2, erase->y2};
+    }
+  }
+  aux.frame_count = 0;
 }
 
 }  // namespace zorbo

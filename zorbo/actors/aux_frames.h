@@ -55,6 +55,14 @@ std::optional<AuxRect> DrawAuxFrame(Engine& engine, const AuxFrame& frame, int32
 void RKQueueAnimAuxFrame(Engine& engine, int32_t actor, int32_t frame);
 // Appends to the erase queue; when it is full, the warning "RKQueueEraseAuxActor():Queue full.".
 void QueueAuxErase(Engine& engine, int32_t actor, const AuxRect& area);
+// Queues the erase of the actor's aux erase area when one is pending (the pending flag stays).
+void RKQueueEraseAuxActor(Engine& engine, int32_t actor);
+
+// After the actors are drawn: every queued frame is drawn at its actor's position (with its draw
+// offsets and elevation, in the room view); a frame with an erase area makes it the actor's
+// pending erase. The costume must have an AKAX block ("RKFlushAuxQueue():NO AKAX block actor
+// %d!") with the frame ("RKFlushAuxQueue():NO AUXD block actor %d!"). The queue is emptied.
+void RKFlushAuxQueue(Engine& engine);
 
 // Before the actors are drawn: every queued area that holds rows is restored from the background
 // (clipped to the room view) and marked dirty; the queue is emptied.

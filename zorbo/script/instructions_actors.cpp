@@ -11,6 +11,7 @@
 #include "zorbo/actors/actor_draw.h"
 #include "zorbo/actors/actors.h"
 #include "zorbo/actors/costume_program.h"
+#include "zorbo/actors/walking.h"
 #include "zorbo/display/camera.h"
 #include "zorbo/display/room_loader.h"
 #include "zorbo/engine.h"
@@ -214,8 +215,11 @@ void StartActorAnimation(Engine& engine) {
   const int32_t direction = animation & 3;
   const bool in_room = InCurrentRoom(engine, actor);
   if (animation >= kFirstTurnAnimation && animation < kFirstFaceAnimation) {
-    if (in_room) ReportError("Actor %d: turning is not available in this version", number);
-    actor.facing = static_cast<uint8_t>(direction);
+    if (in_room) {
+      TurnActor(engine, number, direction);
+    } else {
+      actor.facing = static_cast<uint8_t>(direction);
+    }
   } else if (animation >= kFirstFaceAnimation && animation < kFirstRestartAnimation) {
     if (in_room) {
       StartAnimation(engine, number, kAnimationChangeDirection, direction);
@@ -259,7 +263,7 @@ void EnterRoomWithActor(Engine& engine) {
   SetCamera(engine, actor_x);
   CameraFollowsActor(engine, player, false);
   engine.screens.full_redraw = true;
-  if (x != -1) ReportError("Actor %d cannot walk to (%d, %d): walking is not available in this version", player, x, y);
+  if (x != -1) StartWalk(engine, player, x, y, kNoDirection);
 }
 
 void CameraFollow(Engine& engine) { CameraFollowsActor(engine, zorbo::Pop(engine), false); }

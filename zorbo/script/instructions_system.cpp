@@ -12,6 +12,8 @@
 #include <system_error>
 
 #include "common/ini_profile.h"
+#include "zorbo/actors/actors.h"
+#include "zorbo/actors/aux_frames.h"
 #include "zorbo/engine.h"
 #include "zorbo/objects/inventory.h"
 #include "zorbo/objects/verbs.h"
@@ -347,12 +349,12 @@ void Kludge(Engine& engine) {
     case 10: ReportProblem(engine, "Preload KLUDGE not working.  Use command."); return;
     case 21: engine.objects.drawing_off = true; return;
     case 22: engine.objects.drawing_off = false; return;
+    case 20: RKQueueEraseAuxActor(engine, list[1]); return;
+    case 26: ActorAt(engine, list[1]).aux_erase = {0, -1, 0, -2}; return;
     case 1:   // the screen, the actors and the text slots come with their own subsystems
-    case 20:
     case 23:
     case 24:
-    case 25:
-    case 26: ReportError("kludge %d is not available in this version", list[0]);
+    case 25: ReportError("kludge %d is not available in this version", list[0]);
     default: return;
   }
 }

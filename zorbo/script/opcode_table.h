@@ -365,11 +365,11 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0x7A, CameraPlace,         "camera-place",          "",   kNoSubs)             /* rooms and camera               */ \
   OPCODE(0x7B, EnterRoomOp,         "enter-room",            "",   kNoSubs)             /* rooms and camera               */ \
   OPCODE(0x7C, StopScriptOp,        "stop-script",           "",   kNoSubs)             /* script control                 */ \
-  OPCODE(0x7D, Illegal,             "walk-to-object",        "",   kNoSubs)             /* awaits walking                 */ \
-  OPCODE(0x7E, Illegal,             "walk-to-point",         "",   kNoSubs)             /* awaits walking                 */ \
+  OPCODE(0x7D, WalkToObject,        "walk-to-object",        "",   kNoSubs)             /* walking                        */ \
+  OPCODE(0x7E, WalkToPoint,         "walk-to-point",         "",   kNoSubs)             /* walking                        */ \
   OPCODE(0x7F, PlaceActor,          "place-actor",           "",   kNoSubs)             /* actors                         */ \
   OPCODE(0x80, PlaceActorAtObjectOp,"place-actor-at-object", "",   kNoSubs)             /* actors                         */ \
-  OPCODE(0x81, Illegal,             "turn-actor-to",         "",   kNoSubs)             /* awaits walking                 */ \
+  OPCODE(0x81, TurnActorTo,         "turn-actor-to",         "",   kNoSubs)             /* walking                        */ \
   OPCODE(0x82, StartActorAnimation, "start-actor-animation", "",   kNoSubs)             /* actors                         */ \
   OPCODE(0x83, QueueSentence,       "queue-sentence",        "",   kNoSubs)             /* sentences                      */ \
   OPCODE(0x84, TakeObject,          "take-object",           "",   kNoSubs)             /* objects                        */ \

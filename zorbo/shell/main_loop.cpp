@@ -25,6 +25,8 @@
 #include "zorbo/actors/actor_draw.h"
 #include "zorbo/actors/actor_redraw.h"
 #include "zorbo/actors/actors.h"
+#include "zorbo/actors/aux_frames.h"
+#include "zorbo/actors/walking.h"
 #include "zorbo/display/camera.h"
 #include "zorbo/display/palette.h"
 #include "zorbo/display/printing.h"
@@ -81,6 +83,7 @@ void EngineReset(Engine& engine) {
   ResetVirtualScreens(engine.screens);
   ResetCamera(engine);
   ResetActors(engine);
+  engine.aux_frames = AuxFrameState{};
   engine.input.mouse_x = 104;
   engine.input.mouse_y = 56;
   ResetObjects(engine);
@@ -181,6 +184,7 @@ void RedrawBackground(Engine& engine) {
 
 // Step 14: the pass of a frame in a room, as far as the subsystems it calls exist.
 void RunRoomPass(Engine& engine) {
+  WalkActors(engine);
   UpdateCamera(engine);
   RefreshObjectStates(engine);
   AdvanceMessage(engine);
@@ -188,9 +192,11 @@ void RunRoomPass(Engine& engine) {
   DrawQueuedItems(engine);
   PropagateActorRedraw(engine);
   RestoreActorBackgrounds(engine);
+  FlushAuxEraseQueue(engine);
   DrawRoomActors(engine);
   engine.screens.full_redraw = false;
   if (engine.script.TarskVariables[kCursorState] > 0) HighlightVerbUnderMouse(engine);
+  RKFlushAuxQueue(engine);
   ApplyPalette(engine);
   if (engine.room.room_entered) {
     ResetActiveSampleTarget(engine);

@@ -383,8 +383,7 @@ TEST(ActorInstructions, ActorNumbersAreCheckedEverywhere) {
       {"push-byte 30\n push-byte 0\n push-byte 0\n push-byte 1\n place-actor", "PutActor 30 out of range (min 1, max 29)"},
       {"push-byte 30\n wait actor 0", "Actor 30 out of range (min 1, max 29)"},
       {"push-byte 0\n room-of", "Actor 0 out of range (min 1, max 29)"},
-      {"push-byte 3\n push-byte 245\n start-actor-animation",
-       "Actor 3: turning is not available in this version"},
+      {"push-byte 30\n push-byte 10\n push-byte 10\n walk-to-point", "Illegal StartWalk actor 30 (min 1, max 29)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
