@@ -12,6 +12,7 @@
 #include "common/atomic_file.h"
 #include "tools/commands.h"
 #include "tools/charset_compiler.h"
+#include "tools/costume_compiler.h"
 #include "tools/manifest.h"
 #include "tools/room_compiler.h"
 #include "tools/script_asm.h"
@@ -48,10 +49,10 @@ constexpr const char* kUsage =
     "precision, pass band to 91% of Nyquist), then rounded to 8 bits without dither.\n"
     "A SOURCE is a file holding one ready-made block (a sound: its DIGI, TALK or MIDI block),\n"
     "or a script source (.rks), which is assembled as 'rktool asm' does, a room description\n"
-    "(.room) for a data or image line, a charset description (.charset) for a charset line, or\n"
-    "an indexed PNG (.png) for a wiz line: the picture in the smallest row codes with its palette\n"
-    "(RGBS) and a remap table (RMAP); the colour its tRNS chunk makes fully transparent is left\n"
-    "out, so that what lies under it shows.\n"
+    "(.room) for a data or image line, a charset description (.charset) for a charset line, a\n"
+    "costume description (.costume) for a costume line, or an indexed PNG (.png) for a wiz line:\n"
+    "the picture in the smallest row codes with its palette (RGBS) and a remap table (RMAP); the\n"
+    "colour its tRNS chunk makes fully transparent is left out, so that what lies under it shows.\n"
     "A room description has one statement per line:\n"
     "  picture FILE.png       required: the background, an 8-bit indexed PNG, width a multiple\n"
     "                         of 8 (up to 2560); its palette is the room's palette 0\n"
@@ -85,7 +86,22 @@ constexpr const char* kUsage =
     "  codes FIRST-LAST       character codes (default 32-126); any number of ranges\n"
     "  colors C1 C2 ...       default colours of pixel values 1 to 15\n"
     "  effect none|outline|shadow   pixel value 2 around or below each glyph (depth 2 or more)\n"
-    "  line-height N          default: the font's ascent and descent (and the effect's rows)\n";
+    "  line-height N          default: the font's ascent and descent (and the effect's rows)\n"
+    "A costume description cuts cels from frame sheets and gives the layers' programs:\n"
+    "  sheet FILE.png W H     cels of W x H from an indexed PNG, left to right, top to bottom;\n"
+    "                         the cels of all sheets are numbered 0, 1, ...\n"
+    "  transparent C          the sheets' transparent colour (default 0; before the sheets)\n"
+    "  hotspot CEL X Y        the cel's pixel at the actor's feet (default: bottom row, middle)\n"
+    "  codec smallest|1|16|32 the cel codec (default smallest; 1: at most 63 colours,\n"
+    "                         16: cels up to 255 x 255, 32: run sequences and mirror no only)\n"
+    "  mirror yes|no          cels mirrored when the actor faces left (default yes)\n"
+    "  sequence NAME          the program below, one instruction a line; LABEL: names a place\n"
+    "    cel N | blank | jump L | set V X | add V X | take V L | jump-if V OP X L\n"
+    "    random V MIN MAX | animate N | speak N | jump-talking L | jump-silent L\n"
+    "    zplane N | remove    (V: actor variable 0-16; OP: == != < <= > >=)\n"
+    "  cue ANIMATION DIRECTION|all LAYER loop|hold|run|silent SEQUENCE\n"
+    "                         loop and hold step over cels only; run and silent run programs,\n"
+    "                         which must show a cel or blank in every step\n";
 
 bool PlainName(const std::string& name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
@@ -160,6 +176,7 @@ int RunPack(Arguments arguments) {
     for (ConverterEntry& entry : RoomConverters()) converters.push_back(std::move(entry));
     for (ConverterEntry& entry : CharsetConverters()) converters.push_back(std::move(entry));
     for (ConverterEntry& entry : WizConverters()) converters.push_back(std::move(entry));
+    for (ConverterEntry& entry : CostumeConverters()) converters.push_back(std::move(entry));
     Manifest manifest = ReadManifest(options->paths[0], converters);
     if (!PlainName(manifest.game_name)) {
       std::fprintf(stderr, "rktool pack: game name '%s' is not a plain file name\n", manifest.game_name.c_str());
