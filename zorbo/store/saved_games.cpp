@@ -15,6 +15,11 @@
 // snapshot in memory; a named save goes to slot 1's request but is known by its name only. Saving
 // sets every sound's age to 2, as it always has, so that no sound counts as just in use: only
 // locked sounds are noted.
+//
+// Sound keeps nothing in the image: a save and a restore both stop the four channels and empty the
+// sound queue, so that the game goes on from a save exactly as it goes on from its restore, with
+// nothing playing; scripts start their music again as they do whenever it has ended. A spoken
+// line cut off this way ends its talk as any stopped line does.
 #include "zorbo/store/saved_games.h"
 
 #include <unistd.h>
@@ -40,6 +45,7 @@
 #include "zorbo/shell/cursors.h"
 #include "zorbo/shell/errors.h"
 #include "zorbo/shell/game_folders.h"
+#include "zorbo/sound/sound_queue.h"
 #include "zorbo/store/file_services.h"
 #include "zorbo/store/heap.h"
 #include "zorbo/store/index_file.h"
@@ -413,10 +419,11 @@ void RestoreGameCursor(Engine& engine, int32_t cursor) {
   PC_SetCursorToID(engine, cursor);
 }
 
-// Steps of the actors, text and sound join this order when they keep their state in saved games
-// (the sounds stopped before the globs are made).
+// The sounds stop first: a spoken line that ends tells the printer and the actors, whose states the
+// file then replaces.
 void Commit(Engine& engine, RestoredState& state, const std::vector<GlobRecord>& globs) {
   const int32_t cursor = state.game_cursor;
+  StopAllSounds(engine);
   SwapInStates(engine, state);
   SwapInObjects(engine, state);
   SetGameVariables(engine);
@@ -503,6 +510,7 @@ bool RestoreFromBytes(Engine& engine, std::span<const uint8_t> file) {
 bool SaveGame(Engine& engine, int32_t number, std::string_view name) {
   const std::optional<std::filesystem::path> host = SaveHostPath(engine, number, name);
   if (!host) return false;
+  StopAllSounds(engine);
   const std::vector<uint8_t> bytes = BuildSaveFile(engine);
   CloseMainStream(engine);
   return WriteSaveFile(engine, *host, bytes);

@@ -20,6 +20,7 @@
 #include "zorbo/shell/main_loop.h"
 #include "zorbo/shell/settings.h"
 #include "zorbo/shell/shell_state.h"
+#include "zorbo/sound/sound_queue.h"
 #include "zorbo/store/resource_table.h"
 #include "zorbo/store/state_image.h"
 #include "zorbo/store/store.h"
@@ -88,29 +89,39 @@ TEST(SavedGames, RestoreGivesBackTheFrameAndTheSameSave) {
   DemoGame game;
   game.Frames(100);  // the camera pans across the meadow
   game.FrameWith(zorbo::SaveRequestKind::Save, 1);
-  ASSERT_EQ(game.Outcome(), zorbo::kSaved);
+  // The save stops the meadow's tune, which starts again at the end of that frame and leaves its
+  // own result in the variable that saves report to, so only a failure would still show there.
+  ASSERT_NE(game.Outcome(), zorbo::kSaveFailed);
+  const auto play_on = [&game](int count) {
+    std::vector<zorbo::Picture> pictures;
+    for (int i = 0; i < count; ++i) {
+      game.Frames(1);
+      pictures.push_back(game.Picture());
+    }
+    return pictures;
+  };
   const zorbo::Picture after_save = game.Picture();
+  const std::vector<zorbo::Picture> played_after_save = play_on(20);
   const Bytes saved = ReadFile(game.GameFolder() / "TUMBLE.001");
   ASSERT_GT(saved.size(), zorbo::StateImageSize(game.engine()));
 
-  game.Frames(150);  // into the burrow, with its flickering fire
+  game.Frames(130);  // into the burrow, with its flickering fire
   ASSERT_EQ(game.engine().room.number, 2);
   game.FrameWith(zorbo::SaveRequestKind::Restore, 1);
-  // The meadow's tune starts again at the end of that frame and leaves its own result in the
-  // same variable, so only a failure would still show there.
   ASSERT_NE(game.Outcome(), zorbo::kRestoreFailed);
   EXPECT_EQ(game.engine().room.number, 1);
   EXPECT_TRUE(game.Picture().pixels == after_save.pixels) << "the frame after the restore differs";
   EXPECT_EQ(game.Picture().palette, after_save.palette);
+  // The game plays on from the restored state as it did from the saved one.
+  const std::vector<zorbo::Picture> played_after_restore = play_on(20);
+  for (size_t i = 0; i < played_after_save.size(); ++i) {
+    EXPECT_TRUE(played_after_restore[i].pixels == played_after_save[i].pixels) << "frame " << i + 1 << " after";
+  }
 
   // Restored and saved again at once, the state writes the same bytes.
   ASSERT_TRUE(zorbo::RestoreGame(game.engine(), 1, ""));
   ASSERT_TRUE(zorbo::SaveGame(game.engine(), 2, ""));
   EXPECT_TRUE(ReadFile(game.GameFolder() / "TUMBLE.002") == saved);
-
-  // The game plays on from the restored state as it did from the saved one.
-  game.Frames(40);
-  EXPECT_EQ(game.engine().room.number, 1);
 }
 
 // Overwrites a 32-bit big-endian number.
@@ -147,6 +158,44 @@ size_t FirstBlock(const Bytes& file, const char* id) {
     if (common::ReadBlockId(file.data() + at) == common::MakeBlockId(id)) return at;
   }
   return file.size();
+}
+
+// Nothing sounds after a save or a restore, and what the save notes of sounds: a locked sound at
+// age 2, the speech sound never.
+TEST(SavedGames, SoundsStopAtASaveAndARestore) {
+  DemoGame game;
+  zorbo::Engine& e = game.engine();
+  game.Frames(100);
+  ASSERT_NE(zorbo::IsSoundRunning(e, 4001), 0) << "the meadow's tune plays";
+  zorbo::QueueSound(e, 2, 0, 0, 0);
+  zorbo::GLOBLOCKED(e.store, zorbo::kTypeSound, 3);
+  zorbo::GLOBLOCKED(e.store, zorbo::kTypeSound, 1);
+  const auto silent = [&e](const char* when) {
+    for (int32_t k = 0; k < zorbo::MAX_CHANNELS; ++k) {
+      EXPECT_EQ(zorbo::IsSoundRunning(e, zorbo::kChannelQueryBase + k), 0) << when << ", channel " << k;
+      EXPECT_EQ(e.sound.mixer.channels[static_cast<size_t>(k)].flags & zorbo::kChannelActive, 0) << when;
+    }
+    EXPECT_EQ(e.sound.SoundQuePointer, 0) << when;
+  };
+  ASSERT_TRUE(zorbo::SaveGame(e, 1, ""));
+  silent("after the save");
+  const Bytes saved = ReadFile(game.GameFolder() / "TUMBLE.001");
+  std::vector<std::pair<int, int>> noted_sounds;  // number and stamp of each DBGL of a sound
+  for (const size_t at : GlobBlocks(saved)) {
+    if (common::ReadBlockId(saved.data() + at) != common::MakeBlockId("DBGL") || saved[at + 8] != zorbo::kTypeSound) continue;
+    noted_sounds.emplace_back(saved[at + 10], saved[at + 12]);
+  }
+  EXPECT_EQ(noted_sounds, (std::vector<std::pair<int, int>>{{3, zorbo::kLockedBit | 2}}));
+
+  zorbo::StartSound(e, 4001, 0, 3, 0);
+  zorbo::ProcessSoundQue(e);
+  zorbo::QueueSound(e, 2, 0, 0, 0);
+  ASSERT_NE(zorbo::IsSoundRunning(e, 4001), 0);
+  ASSERT_TRUE(zorbo::RestoreGame(e, 1, ""));
+  silent("after the restore");
+  EXPECT_EQ(e.store.types[zorbo::kTypeSound].TimeStamp[3], zorbo::kLockedBit | 2);
+  game.Frames(1);
+  EXPECT_NE(zorbo::IsSoundRunning(e, 4001), 0) << "the game starts its tune again";
 }
 
 TEST(SavedGames, DamagedAndForeignFilesAreRefusedAndChangeNothing) {
