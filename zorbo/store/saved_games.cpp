@@ -39,6 +39,7 @@
 #include "zorbo/engine.h"
 #include "zorbo/objects/objects_saved.h"
 #include "zorbo/script/arrays.h"
+#include "zorbo/script/message_saved.h"
 #include "zorbo/script/scheduler.h"
 #include "zorbo/script/script_saved.h"
 #include "zorbo/shell/cursor_saved.h"
@@ -52,6 +53,7 @@
 #include "zorbo/store/index_saved.h"
 #include "zorbo/store/resource_table.h"
 #include "zorbo/store/state_image.h"
+#include "zorbo/text/text_saved.h"
 
 namespace zorbo {
 
@@ -130,6 +132,8 @@ void WriteArea(const Engine& engine, const ImageAreaInfo& info, common::ByteWrit
     case AreaOwner::Store: WriteIndexArea(engine, info.area, out); break;
     case AreaOwner::Cursor: WriteCursorArea(engine, info.area, out); break;
     case AreaOwner::Objects: WriteObjectArea(engine, info.area, out); break;
+    case AreaOwner::Text: WriteTextArea(engine, info.area, out); break;
+    case AreaOwner::Messages: WriteMessageArea(engine, info.area, out); break;
   }
   if (out.size() - start != size) {
     ReportError("State image area %d written as %d bytes instead of %d", static_cast<int>(info.area),
@@ -237,6 +241,8 @@ bool ReadArea(RestoredState& state, const ImageAreaInfo& info, common::ByteReade
     case AreaOwner::Store: fits = ReadIndexArea(state, info.area, area); break;
     case AreaOwner::Cursor: fits = ReadCursorArea(state, info.area, area); break;
     case AreaOwner::Objects: fits = ReadObjectArea(state, info.area, area); break;
+    case AreaOwner::Text: fits = ReadTextArea(state, info.area, area); break;
+    case AreaOwner::Messages: fits = ReadMessageArea(state, info.area, area); break;
   }
   return fits && !area.failed();
 }
@@ -340,6 +346,8 @@ void SwapInStates(Engine& engine, RestoredState& state) {
   engine.camera = state.camera;
   engine.palette = state.palette;
   engine.screens = std::move(state.screens);
+  engine.text = std::move(state.text);
+  SwapInMessages(engine, state);
   IndexState& index = engine.store.index;
   index.MasterObjectStateList = std::move(state.object_states);
   index.MasterObjectOwnerList = std::move(state.object_owners);

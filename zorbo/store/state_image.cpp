@@ -23,8 +23,8 @@ constexpr bool InOrder(const std::array<ImageAreaInfo, kImageAreaCount>& areas) 
 
 }  // namespace
 
-// Actors, text and sound keep their areas as zeros until those subsystems save
-// them; the reserved areas stay zeros for good.
+// The actors keep their areas as zeros until they save them; the reserved areas stay zeros for
+// good.
 constexpr std::array<ImageAreaInfo, kImageAreaCount> kImageAreaTable = {{
     Fixed(A::RoomState, 44, O::Display),
     Table(A::RoomObjects, T::RoomObjects, O::Objects),
@@ -49,8 +49,8 @@ constexpr std::array<ImageAreaInfo, kImageAreaCount> kImageAreaTable = {{
     Fixed(A::EvalStack, 200, O::Script),
     Fixed(A::EvalStackTop, 4, O::Script),
     Table(A::Verbs, T::Verbs, O::Objects),
-    Fixed(A::CharsetColours, 64, O::Nobody),
-    Table(A::CharsetColorArray, T::CharsetColours, O::Nobody),
+    Fixed(A::CharsetColours, 64, O::Text),
+    Table(A::CharsetColorArray, T::CharsetColours, O::Text),
     Fixed(A::SpokenLines, 2304, O::Nobody),
     Fixed(A::SchedulerIndex, 4, O::Script),
     Fixed(A::CurrentSlot, 1, O::Script),
@@ -62,13 +62,13 @@ constexpr std::array<ImageAreaInfo, kImageAreaCount> kImageAreaTable = {{
     Fixed(A::Camera, 20, O::Display),
     Fixed(A::LastObjectDirection, 1, O::Objects),
     Fixed(A::SelectedActor, 1, O::Nobody),
-    Fixed(A::MessageState1, 1, O::Nobody),
-    Fixed(A::MessageState2, 1, O::Nobody),
-    Fixed(A::MessageState3, 4, O::Nobody),
-    Fixed(A::MessageState4, 4, O::Nobody),
-    Fixed(A::MessageState5, 4, O::Nobody),
-    Fixed(A::MessageBuffer, 256, O::Nobody),
-    Fixed(A::MessageStackPosition, 4, O::Nobody),
+    Fixed(A::MessageState1, 1, O::Messages),
+    Fixed(A::MessageState2, 1, O::Messages),
+    Fixed(A::MessageState3, 4, O::Messages),
+    Fixed(A::MessageState4, 4, O::Messages),
+    Fixed(A::MessageState5, 4, O::Messages),
+    Fixed(A::MessageBuffer, 256, O::Messages),
+    Fixed(A::MessageStackPosition, 4, O::Messages),
     Fixed(A::SentenceTop, 1, O::Script),
     Fixed(A::Sentences, 96, O::Script),
     Fixed(A::CutsceneTop, 1, O::Script),
@@ -90,7 +90,7 @@ constexpr std::array<ImageAreaInfo, kImageAreaCount> kImageAreaTable = {{
     Fixed(A::TransparentColour, 1, O::Display),
     Fixed(A::Palette, 768, O::Display),
     Fixed(A::VirtualScreens, 2688, O::Display),
-    Fixed(A::TextSlots, 528, O::Nobody),
+    Fixed(A::TextSlots, 528, O::Messages),
     Fixed(A::PlayerPlaced, 4, O::Display),
     Fixed(A::ZPlaneOffsets, 16, O::Display),
     Fixed(A::ZPlaneCount, 4, O::Display),
@@ -99,7 +99,7 @@ constexpr std::array<ImageAreaInfo, kImageAreaCount> kImageAreaTable = {{
     Fixed(A::Reserved71, 4, O::Nobody),
     Fixed(A::Reserved72, 4, O::Nobody),
     Fixed(A::Reserved73, 4, O::Nobody),
-    Fixed(A::MessagePrinterState, 4, O::Nobody),
+    Fixed(A::MessagePrinterState, 4, O::Text),
     Fixed(A::Reserved75, 240, O::Nobody),
     Fixed(A::ColourTable, 256, O::Nobody),
 }};
@@ -147,6 +147,8 @@ RestoredState::RestoredState(const Engine& running)
       object_classes(running.store.index.MasterObjectClassList),
       game_cursor(running.cursors.current),
       objects(running.objects),
-      verbs(running.verbs) {}
+      verbs(running.verbs),
+      text(running.text),
+      messages(running.messages) {}
 
 }  // namespace zorbo

@@ -25,7 +25,9 @@
 #include "zorbo/display/screen_state.h"
 #include "zorbo/objects/object_state.h"
 #include "zorbo/objects/verb_state.h"
+#include "zorbo/script/message_state.h"
 #include "zorbo/script/script_state.h"
+#include "zorbo/text/text_state.h"
 
 namespace zorbo {
 
@@ -121,6 +123,8 @@ enum class AreaOwner : uint8_t {
   Store,    // the master object tables read from the index
   Cursor,   // the cursor state and the game's cursor
   Objects,  // the room object table, hit polygons, new names, verbs, the last object direction
+  Text,      // the current charset and colours, the charsets' colour tables
+  Messages,  // the message printer and the text slots
 };
 
 // Index-sized tables: their size follows from the running game's tables or maxima.
@@ -169,6 +173,8 @@ struct RestoredState {
   int32_t game_cursor = 0;
   ObjectState objects;
   VerbState verbs;
+  TextState text;
+  MessageState messages;
   std::array<int32_t, 4> zplane_offsets{};
   int32_t zplane_count = 0;
 };

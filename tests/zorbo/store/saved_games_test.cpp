@@ -24,6 +24,8 @@
 #include "zorbo/store/resource_table.h"
 #include "zorbo/store/state_image.h"
 #include "zorbo/store/store.h"
+#include "zorbo/script/messages.h"
+#include "zorbo/text/charsets.h"
 
 namespace {
 
@@ -198,6 +200,97 @@ TEST(SavedGames, SoundsStopAtASaveAndARestore) {
   EXPECT_NE(zorbo::IsSoundRunning(e, 4001), 0) << "the game starts its tune again";
 }
 
+// Frames until the narrator's line shows in the burrow, and a little longer.
+void PlayToTheNarratorsLine(DemoGame& game) {
+  for (int i = 0; i < 600 && game.engine().messages.state != zorbo::kPrinterWaiting; ++i) game.Frames(1);
+  ASSERT_EQ(game.engine().messages.state, zorbo::kPrinterWaiting);
+  game.Frames(10);
+}
+
+// What the printer and the text keep from frame to frame.
+struct PrinterState {
+  zorbo::MessageState printer;
+  zorbo::TextState text;
+
+  explicit PrinterState(const zorbo::Engine& e) : text(e.text) {
+    printer = e.messages;
+    printer.hooks = {};
+  }
+  bool operator==(const PrinterState& o) const {
+    const auto settings = [](const zorbo::TextSettings& t) {
+      return std::vector<int32_t>{t.x, t.y, t.centred, t.overhead, t.no_animation, t.margin, t.colour, t.charset};
+    };
+    for (size_t i = 0; i < printer.slots.size(); ++i) {
+      if (settings(printer.slots[i].defaults) != settings(o.printer.slots[i].defaults) ||
+          settings(printer.slots[i].working) != settings(o.printer.slots[i].working)) {
+        return false;
+      }
+    }
+    const zorbo::MessageState& a = printer;
+    const zorbo::MessageState& b = o.printer;
+    return a.state == b.state && a.text == b.text && a.read_position == b.read_position && a.timer == b.timer &&
+           a.start_delay == b.start_delay && a.hold == b.hold && a.talking_actor == b.talking_actor && a.x == b.x &&
+           a.y == b.y && a.covered == b.covered && a.drawn_x_start == b.drawn_x_start &&
+           a.speech_started == b.speech_started && text.current_charset == o.text.current_charset &&
+           text.colours == o.text.colours && text.CharsetColorArray == o.text.CharsetColorArray;
+  }
+};
+
+// The printer's and the text's state come back whole from a save made while the narrator's line
+// shows: its time, its text, where it is, the slots, the charset and every colour.
+TEST(SavedGames, TheMessagePrinterAndTheCharsetComeBack) {
+  DemoGame game;
+  zorbo::Engine& e = game.engine();
+  PlayToTheNarratorsLine(game);
+  const Bytes saved = zorbo::BuildSaveFile(e);
+  const PrinterState before(e);
+  ASSERT_GT(before.printer.timer, 0);
+  ASSERT_FALSE(before.printer.covered.Empty());
+
+  zorbo::StopMessage(e);
+  zorbo::StartMessage(e, "Another line@h", zorbo::kNoTalkingActor);
+  e.messages.slots[zorbo::kPrintSlot].working.centred = 1;
+  std::array<int32_t, 16> grey{};
+  grey.fill(7);
+  zorbo::SetCharsetColours(e, grey);
+  e.text.current_charset = zorbo::kNoCharset;
+  ASSERT_FALSE(PrinterState(e) == before);
+  ASSERT_TRUE(zorbo::RestoreFromBytes(e, saved));
+  EXPECT_TRUE(PrinterState(e) == before);
+  EXPECT_TRUE(zorbo::BuildSaveFile(e) == saved);
+}
+
+// Through the frame: a save stops the sounds, and stopping the speech channel ends the time of the
+// message shown (as at every stop of that channel), so the narrator's line goes at once; the game
+// goes on from the restore as it went on from the save, frame by frame.
+TEST(SavedGames, AfterAMessageTheGameGoesOnFromTheRestoreAsFromTheSave) {
+  DemoGame game;
+  zorbo::Engine& e = game.engine();
+  PlayToTheNarratorsLine(game);
+  game.FrameWith(zorbo::SaveRequestKind::Save, 1);
+  ASSERT_EQ(game.Outcome(), zorbo::kSaved);
+  const Bytes saved = ReadFile(game.GameFolder() / "TUMBLE.001");
+  const auto play_on = [&game, &e](int count) {
+    std::vector<std::pair<int32_t, zorbo::Picture>> frames;  // the printer's state and the picture
+    for (int i = 0; i < count; ++i) {
+      game.Frames(1);
+      frames.emplace_back(e.messages.state, game.Picture());
+    }
+    return frames;
+  };
+  const auto after_save = play_on(60);
+  game.FrameWith(zorbo::SaveRequestKind::Restore, 1);
+  ASSERT_EQ(game.Outcome(), zorbo::kRestored);
+  const auto after_restore = play_on(60);
+  for (size_t i = 0; i < after_save.size(); ++i) {
+    EXPECT_EQ(after_restore[i].first, after_save[i].first) << "frame " << i + 1 << " after";
+    EXPECT_TRUE(after_restore[i].second.pixels == after_save[i].second.pixels) << "frame " << i + 1 << " after";
+  }
+  ASSERT_TRUE(zorbo::RestoreGame(e, 1, ""));
+  ASSERT_TRUE(zorbo::SaveGame(e, 2, ""));
+  EXPECT_TRUE(ReadFile(game.GameFolder() / "TUMBLE.002") == saved);
+}
+
 TEST(SavedGames, DamagedAndForeignFilesAreRefusedAndChangeNothing) {
   DemoGame game;
   game.Frames(60);
@@ -214,6 +307,7 @@ TEST(SavedGames, DamagedAndForeignFilesAreRefusedAndChangeNothing) {
   const size_t slots = AreaOffset(engine, zorbo::ImageArea::ScriptSlots);
   const size_t room = AreaOffset(engine, zorbo::ImageArea::RoomState);
   const size_t screens = AreaOffset(engine, zorbo::ImageArea::VirtualScreens);
+  const auto area = [&engine](zorbo::ImageArea a) { return AreaOffset(engine, a); };
 
   using Damage = std::function<void(Bytes&)>;
   const auto cut = [](size_t size) { return Damage([size](Bytes& b) { b.resize(size); }); };
@@ -265,6 +359,24 @@ TEST(SavedGames, DamagedAndForeignFilesAreRefusedAndChangeNothing) {
        [&](Bytes& b) { b[AreaOffset(engine, zorbo::ImageArea::Camera) + 4] = 9; }},
       {"a cursor the library does not have",
        [&](Bytes& b) { PutU32LE(b, AreaOffset(engine, zorbo::ImageArea::GameCursor), 165); }},
+      {"a printer state that does not exist", [&](Bytes& b) { b[area(zorbo::ImageArea::MessageState1)] = 2; }},
+      {"printer flags that do not exist", [&](Bytes& b) { b[area(zorbo::ImageArea::MessageState2)] = 4; }},
+      {"a talking actor outside the table", [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::MessageState3), 30); }},
+      {"a negative message time", [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::MessageState4), 0xFFFFFFFF); }},
+      {"a negative start delay", [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::MessageState5), 0x80000000); }},
+      {"a message text without its end", [&](Bytes& b) { b[area(zorbo::ImageArea::MessageBuffer) + 255] = 'x'; }},
+      {"bytes after a message text's end", [&](Bytes& b) { b[area(zorbo::ImageArea::MessageBuffer) + 100] = 'x'; }},
+      {"a read position past the text's end",
+       [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::MessageStackPosition), 1); }},
+      {"a text slot centred 2", [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::TextSlots) + 8, 2); }},
+      {"a text slot printing with a charset the game lacks",
+       [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::TextSlots) + 88 + 17 * 4, 5); }},
+      {"a word of a text slot the layout leaves 0", [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::TextSlots) + 40, 1); }},
+      {"a covered rectangle turned inside out",
+       [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::TextSlots) + 4 * 88 + 8, 5); }},
+      {"the last text slot record not zeros", [&](Bytes& b) { b[area(zorbo::ImageArea::TextSlots) + 5 * 88 + 87] = 1; }},
+      {"a charset the charset instruction could not choose",
+       [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::MessagePrinterState), 11); }},
   };
   for (const auto& c : cases) {
     Bytes damaged = good;
