@@ -2,8 +2,9 @@
 // first byte picks what the rest is: 0, a whole save file; anything else, edits to a save of the
 // running game, which reach the checks behind the headers far more often: groups of four bytes,
 // each a 24-bit little-endian offset and the byte to put there, except that a group beginning with
-// 0xFF cuts the file to the 24-bit length after it and ends the edits. A file is either restored
-// or refused; a fatal error or a crash is a finding.
+// 0xFF cuts the file to the 24-bit length after it and ends the edits. The save holds an image
+// captured from the screen too. A file is either restored or refused; a fatal error or a crash is
+// a finding.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "zorbo/display/wiz_images.h"
 #include "zorbo/engine.h"
 #include "zorbo/platform/headless/headless_platform.h"
 #include "zorbo/shell/main_loop.h"
@@ -60,6 +62,7 @@ Game& TheGame() {
     if (!zorbo::CreateResourceHeap(engine)) std::abort();
     zorbo::EngineRestart(engine);
     for (int i = 0; i < kFramesToPlay; ++i) zorbo::EngineFrame(engine);
+    zorbo::CaptureWizImage(engine, 1, 100, 50, 139, 69);  // so that edits reach a captured image's checks
     made.save = zorbo::BuildSaveFile(engine);
     return made;
   }();

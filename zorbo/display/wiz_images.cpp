@@ -287,4 +287,20 @@ void CaptureWizImage(Engine& engine, int32_t number, int32_t left, int32_t top, 
   MarkGlobProgramMade(engine.store, kTypeImages, number);
 }
 
+bool IsCapturedImage(std::span<const uint8_t> glob) {
+  common::ByteReader in(glob);
+  if (in.U32BE() != MakeBlockId("AWIZ") || in.U32BE() != glob.size()) return false;
+  if (in.U32BE() != kIdHeader || in.U32BE() != kBlockHeaderSize + 12 || in.S32LE() != kCompressionRows) return false;
+  const int32_t width = in.S32LE();
+  const int32_t height = in.S32LE();
+  if (width < 1 || width > kScreenWidth || height < 1 || height > kPictureHeight) return false;
+  if (in.U32BE() != kIdData || in.U32BE() != glob.size() - kCaptureDataAt || in.failed()) return false;
+  for (int32_t row = 0; row < height; ++row) {
+    const uint16_t count = in.U16LE();
+    in.Bytes(count);
+    if (in.failed()) return false;
+  }
+  return in.at_end();
+}
+
 }  // namespace zorbo

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace zorbo {
 
@@ -47,5 +48,9 @@ void PrintWizImage(Engine& engine, int32_t number);
 // game. Fatal "Build wiz incorrect size (%d,%d,%d,%d)" with the box as given when none of it lies
 // on the screen.
 void CaptureWizImage(Engine& engine, int32_t number, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// Whether the bytes are an image as a capture makes it, with every row's codes inside its data: a
+// saved game holds captured images and its restore takes nothing else as one.
+bool IsCapturedImage(std::span<const uint8_t> glob);
 
 }  // namespace zorbo

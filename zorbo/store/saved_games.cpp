@@ -20,6 +20,11 @@
 // sound queue, so that the game goes on from a save exactly as it goes on from its restore, with
 // nothing playing; scripts start their music again as they do whenever it has ended. A spoken
 // line cut off this way ends its talk as any stopped line does.
+//
+// An image captured from the screen is kept whole, in an HBGL block like the program's own globs
+// (a DBGL note could not bring it back, as the data file holds another image or none), and is the
+// program's own again after the restore. A restore takes an images HBGL only when its bytes are an
+// image as a capture makes it.
 #include "zorbo/store/saved_games.h"
 
 #include <unistd.h>
@@ -36,6 +41,7 @@
 #include "zorbo/display/display_saved.h"
 #include "zorbo/display/palette.h"
 #include "zorbo/display/virtual_screens.h"
+#include "zorbo/display/wiz_images.h"
 #include "zorbo/engine.h"
 #include "zorbo/objects/objects_saved.h"
 #include "zorbo/script/arrays.h"
@@ -92,6 +98,14 @@ bool SavedWithBytes(const StoreState& store, int32_t type) {
 
 bool SavedAsStamp(const StoreState& store, int32_t type) {
   return type >= 1 && type < kResourceTypeCount && store.types[static_cast<size_t>(type)].on_disk;
+}
+
+// An image captured from the screen replaces the data file's image of its number: the data file
+// cannot give it back, so the save holds its bytes as it holds the program's own globs (the
+// program makes no glob of another data-file type).
+bool MadeInPlaceOfData(const StoreState& store, int32_t type, int32_t number) {
+  return type == kTypeImages && IsGlobProgramMade(store, type, number) &&
+         store.types[kTypeImages].AddrTable[static_cast<size_t>(number)] != nullptr;
 }
 
 // A data-file glob is noted when it is locked or was just used; the speech sound never is.
@@ -171,7 +185,9 @@ void WriteGlobBlocks(Engine& engine, BlockWriter& blocks, common::ByteWriter& ou
     const ResourceTable& table = store.types[static_cast<size_t>(type)];
     for (int32_t number = 1; number < table.count; ++number) {
       if (FindRedirect(store, type, number) != nullptr) continue;
-      if (SavedAsStamp(store, type)) {
+      if (MadeInPlaceOfData(store, type, number)) {
+        WriteHeapGlob(engine, blocks, out, type, number);
+      } else if (SavedAsStamp(store, type)) {
         if (type == kTypeSound) SetGlobAge(store, type, number, kSoundSavedAge);
         const uint8_t stamp = table.TimeStamp[static_cast<size_t>(number)];
         if (StampIsNoted(type, number, stamp)) WriteDiskGlob(blocks, out, type, number, stamp);
@@ -229,6 +245,7 @@ struct GlobRecord {
   uint8_t stamp = 0;
   std::span<const uint8_t> bytes;
   int32_t inventory_object = 0;  // the object an inventory glob's slot holds
+  bool captured = false;         // an image captured from the screen
 };
 
 bool ReadArea(RestoredState& state, const ImageAreaInfo& info, common::ByteReader& in) {
@@ -276,7 +293,9 @@ bool ReadHeapGlob(const Engine& engine, common::ByteReader& in, uint32_t length,
     record.inventory_object = in.U16LE();
     if (!InventoryNumberFits(engine, record.inventory_object)) return false;
   }
-  if (!SavedWithBytes(store, record.type) || !NumberFits(store, record.type, record.number)) return false;
+  record.captured = record.type == kTypeImages;
+  if (record.captured ? !IsCapturedImage(record.bytes) : !SavedWithBytes(store, record.type)) return false;
+  if (!NumberFits(store, record.type, record.number)) return false;
   if (FindRedirect(store, record.type, record.number) != nullptr) return false;
   return record.type != kTypeArray || ArrayGlobFits(record.bytes);
 }
@@ -363,6 +382,7 @@ void MakeGlobs(Engine& engine, const std::vector<GlobRecord>& globs) {
     if (!record.with_bytes) continue;
     uint8_t* glob = AllocateGlob(engine, record.type, record.number, static_cast<int64_t>(record.bytes.size()));
     std::copy(record.bytes.begin(), record.bytes.end(), glob);
+    if (record.captured) MarkGlobProgramMade(engine.store, record.type, record.number);
     if (record.type == kTypeInventory) {
       engine.objects.InventoryObjectNumber[static_cast<size_t>(record.number)] = record.inventory_object;
     }

@@ -16,6 +16,8 @@
 
 #include "common/data_format.h"
 #include "tests/support/engine_fixture.h"
+#include "zorbo/display/wiz_images.h"
+#include "zorbo/objects/object_blocks.h"
 #include "zorbo/script/arrays.h"
 #include "zorbo/shell/main_loop.h"
 #include "zorbo/shell/settings.h"
@@ -394,6 +396,52 @@ TEST(SavedGames, DamagedAndForeignFilesAreRefusedAndChangeNothing) {
   EXPECT_EQ(game.Outcome(), zorbo::kRestoreFailed);
   game.FrameWith(zorbo::SaveRequestKind::Restore, 4);  // no such file
   EXPECT_EQ(game.Outcome(), zorbo::kRestoreFailed);
+}
+
+// An image captured from the screen is saved with its bytes and is the program's own again after
+// the restore; an images block that is not such an image is refused.
+TEST(SavedGames, ACapturedImageIsSavedWhole) {
+  DemoGame game;
+  zorbo::Engine& e = game.engine();
+  game.Frames(60);
+  zorbo::CaptureWizImage(e, 1, 100, 50, 139, 69);  // in place of the map
+  const auto captured = zorbo::GlobBytes(e, zorbo::kTypeImages, 1);
+  const Bytes image(captured.begin(), captured.end());
+  const Bytes saved = zorbo::BuildSaveFile(e);
+  size_t glob = 0;
+  for (const size_t at : GlobBlocks(saved)) {
+    if (common::ReadBlockId(saved.data() + at) == common::MakeBlockId("HBGL") && saved[at + 12] == zorbo::kTypeImages) {
+      glob = at + 16;
+    }
+  }
+  ASSERT_NE(glob, 0u);
+
+  zorbo::CaptureWizImage(e, 1, 0, 0, 9, 9);
+  ASSERT_TRUE(zorbo::RestoreFromBytes(e, saved));
+  const auto restored = zorbo::GlobBytes(e, zorbo::kTypeImages, 1);
+  EXPECT_TRUE(Bytes(restored.begin(), restored.end()) == image);
+  EXPECT_TRUE(zorbo::IsGlobProgramMade(e.store, zorbo::kTypeImages, 1));
+  EXPECT_TRUE(zorbo::BuildSaveFile(e) == saved);
+
+  const struct {
+    const char* what;
+    size_t at;
+    uint8_t value;
+  } cases[] = {
+      {"not an image", 0, 'X'},
+      {"an image length other than its glob's", 7, 0},
+      {"another compression", 16, 2},
+      {"a width of 0", 20, 0},
+      {"a height past the screen", 25, 2},
+      {"a data length other than its rows'", 35, 0},
+      {"a row past the data", 37, 0xFF},
+  };
+  for (const auto& c : cases) {
+    Bytes damaged = saved;
+    damaged[glob + c.at] = c.value;
+    EXPECT_FALSE(zorbo::RestoreFromBytes(e, damaged)) << c.what;
+    EXPECT_TRUE(zorbo::BuildSaveFile(e) == saved) << c.what << ": the game changed";
+  }
 }
 
 // Files may grow no larger than limit bytes while it is held; a write past it fails as on a full
