@@ -42,6 +42,7 @@
 #include "zorbo/display/palette.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/display/wiz_images.h"
+#include "zorbo/actors/actors_saved.h"
 #include "zorbo/engine.h"
 #include "zorbo/objects/objects_saved.h"
 #include "zorbo/script/arrays.h"
@@ -148,6 +149,7 @@ void WriteArea(const Engine& engine, const ImageAreaInfo& info, common::ByteWrit
     case AreaOwner::Objects: WriteObjectArea(engine, info.area, out); break;
     case AreaOwner::Text: WriteTextArea(engine, info.area, out); break;
     case AreaOwner::Messages: WriteMessageArea(engine, info.area, out); break;
+    case AreaOwner::Actors: WriteActorArea(engine, info.area, out); break;
   }
   if (out.size() - start != size) {
     ReportError("State image area %d written as %d bytes instead of %d", static_cast<int>(info.area),
@@ -260,6 +262,7 @@ bool ReadArea(RestoredState& state, const ImageAreaInfo& info, common::ByteReade
     case AreaOwner::Objects: fits = ReadObjectArea(state, info.area, area); break;
     case AreaOwner::Text: fits = ReadTextArea(state, info.area, area); break;
     case AreaOwner::Messages: fits = ReadMessageArea(state, info.area, area); break;
+    case AreaOwner::Actors: fits = ReadActorArea(state, info.area, area); break;
   }
   return fits && !area.failed();
 }
@@ -367,6 +370,7 @@ void SwapInStates(Engine& engine, RestoredState& state) {
   engine.screens = std::move(state.screens);
   engine.text = std::move(state.text);
   SwapInMessages(engine, state);
+  SwapInActors(engine, state);
   IndexState& index = engine.store.index;
   index.MasterObjectStateList = std::move(state.object_states);
   index.MasterObjectOwnerList = std::move(state.object_owners);

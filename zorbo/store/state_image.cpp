@@ -23,18 +23,17 @@ constexpr bool InOrder(const std::array<ImageAreaInfo, kImageAreaCount>& areas) 
 
 }  // namespace
 
-// The actors keep their areas as zeros until they save them; the reserved areas stay zeros for
-// good.
+// The reserved areas stay zeros for good.
 constexpr std::array<ImageAreaInfo, kImageAreaCount> kImageAreaTable = {{
     Fixed(A::RoomState, 44, O::Display),
     Table(A::RoomObjects, T::RoomObjects, O::Objects),
     Fixed(A::ScriptSlots, 3520, O::Script),
     Fixed(A::HitPolygons, 13600, O::Objects),
-    Fixed(A::ClipLeft, 4, O::Nobody),
-    Fixed(A::ClipTop, 4, O::Nobody),
-    Fixed(A::ClipRight, 4, O::Nobody),
-    Fixed(A::ClipBottom, 4, O::Nobody),
-    Fixed(A::Actors, 49800, O::Nobody),
+    Fixed(A::ClipLeft, 4, O::Actors),
+    Fixed(A::ClipTop, 4, O::Actors),
+    Fixed(A::ClipRight, 4, O::Actors),
+    Fixed(A::ClipBottom, 4, O::Actors),
+    Fixed(A::Actors, 49800, O::Actors),
     Table(A::ArrayOwners, T::ArrayOwners, O::Script),
     Fixed(A::LocalScripts, 228, O::Script),
     Table(A::ObjectStates, T::ObjectBytes, O::Store),
@@ -51,7 +50,7 @@ constexpr std::array<ImageAreaInfo, kImageAreaCount> kImageAreaTable = {{
     Table(A::Verbs, T::Verbs, O::Objects),
     Fixed(A::CharsetColours, 64, O::Text),
     Table(A::CharsetColorArray, T::CharsetColours, O::Text),
-    Fixed(A::SpokenLines, 2304, O::Nobody),
+    Fixed(A::SpokenLines, 2304, O::Actors),
     Fixed(A::SchedulerIndex, 4, O::Script),
     Fixed(A::CurrentSlot, 1, O::Script),
     Fixed(A::CameraX, 4, O::Display),
@@ -61,7 +60,7 @@ constexpr std::array<ImageAreaInfo, kImageAreaCount> kImageAreaTable = {{
     Fixed(A::Reserved33, 4, O::Nobody),
     Fixed(A::Camera, 20, O::Display),
     Fixed(A::LastObjectDirection, 1, O::Objects),
-    Fixed(A::SelectedActor, 1, O::Nobody),
+    Fixed(A::SelectedActor, 1, O::Actors),
     Fixed(A::MessageState1, 1, O::Messages),
     Fixed(A::MessageState2, 1, O::Messages),
     Fixed(A::MessageState3, 4, O::Messages),
@@ -149,6 +148,7 @@ RestoredState::RestoredState(const Engine& running)
       objects(running.objects),
       verbs(running.verbs),
       text(running.text),
-      messages(running.messages) {}
+      messages(running.messages),
+      actors(running.actors) {}
 
 }  // namespace zorbo

@@ -19,6 +19,7 @@
 
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
+#include "zorbo/actors/actor_state.h"
 #include "zorbo/display/camera_state.h"
 #include "zorbo/display/display_state.h"
 #include "zorbo/display/room_state.h"
@@ -125,6 +126,7 @@ enum class AreaOwner : uint8_t {
   Objects,  // the room object table, hit polygons, new names, verbs, the last object direction
   Text,      // the current charset and colours, the charsets' colour tables
   Messages,  // the message printer and the text slots
+  Actors,    // the actor table, the default clip rectangle, the spoken lines, the selected actor
 };
 
 // Index-sized tables: their size follows from the running game's tables or maxima.
@@ -175,6 +177,7 @@ struct RestoredState {
   VerbState verbs;
   TextState text;
   MessageState messages;
+  ActorState actors;
   std::array<int32_t, 4> zplane_offsets{};
   int32_t zplane_count = 0;
 };

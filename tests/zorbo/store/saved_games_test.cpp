@@ -379,6 +379,19 @@ TEST(SavedGames, DamagedAndForeignFilesAreRefusedAndChangeNothing) {
       {"the last text slot record not zeros", [&](Bytes& b) { b[area(zorbo::ImageArea::TextSlots) + 5 * 88 + 87] = 1; }},
       {"a charset the charset instruction could not choose",
        [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::MessagePrinterState), 11); }},
+      {"an actor in a room the game lacks", [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::Actors) + 1660 + 1172, 9); }},
+      {"an actor wearing a costume the game lacks",
+       [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::Actors) + 2 * 1660 + 1176, 40); }},
+      {"an actor facing a fifth way", [&](Bytes& b) { b[area(zorbo::ImageArea::Actors) + 1660 + 1195] = 4; }},
+      {"an actor visible 2", [&](Bytes& b) { b[area(zorbo::ImageArea::Actors) + 1660 + 1168] = 2; }},
+      {"an actor's talk line naming no slot",
+       [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::Actors) + 1660 + 1096 + 4, 16); }},
+      {"an actor's strip extent below the screen",
+       [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::Actors) + 1660 + 384, 481); }},
+      {"a reserved byte of an actor record", [&](Bytes& b) { b[area(zorbo::ImageArea::Actors) + 1660 + 1206] = 1; }},
+      {"a spoken line without its end",
+       [&](Bytes& b) { std::fill_n(b.begin() + static_cast<ptrdiff_t>(area(zorbo::ImageArea::SpokenLines) + 16), 128, 'x'); }},
+      {"a selected actor outside the table", [&](Bytes& b) { b[area(zorbo::ImageArea::SelectedActor)] = 30; }},
   };
   for (const auto& c : cases) {
     Bytes damaged = good;
