@@ -24,11 +24,12 @@ std::vector<fs::path> Pages(const fs::path& folder) {
 
 TEST(DemoMap, ThePKeyInTheBurrowPrintsTheMap) {
   test_support::TempDir dir;
-  // At 20 frames a second the meadow shows until about 6 s, the burrow from about 6.5 s.
-  std::ofstream(dir.path() / "keys.events") << "1000 char p\n7500 char p\n";
+  // At 20 frames a second the meadow shows until Tumbleroo reaches the door (about 11.5 s), the
+  // burrow from about 12 s.
+  std::ofstream(dir.path() / "keys.events") << "1000 char p\n12800 char p\n";
   const fs::path pages = dir.path() / "pages";
   const std::vector<std::string> arguments = {
-      "--headless", "--root", (dir.path() / "machine").string(), "--frames", "170", "--print-to", pages.string(),
+      "--headless", "--root", (dir.path() / "machine").string(), "--frames", "270", "--print-to", pages.string(),
       "--events", (dir.path() / "keys.events").string(), (demo_test::BuildDir() / "demo" / "TUMBLE").string()};
   const test_support::ProgramResult run = test_support::RunProgram(demo_test::BuildDir() / "bin" / "zorbo", arguments);
   ASSERT_EQ(run.status, 0) << run.output;

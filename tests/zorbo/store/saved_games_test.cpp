@@ -91,7 +91,7 @@ class DemoGame {
 
 TEST(SavedGames, RestoreGivesBackTheFrameAndTheSameSave) {
   DemoGame game;
-  game.Frames(100);  // the camera pans across the meadow
+  game.Frames(100);  // Tumbleroo hops across the meadow, the camera following him
   game.FrameWith(zorbo::SaveRequestKind::Save, 1);
   // The save stops the meadow's tune, which starts again at the end of that frame and leaves its
   // own result in the variable that saves report to, so only a failure would still show there.
@@ -109,7 +109,7 @@ TEST(SavedGames, RestoreGivesBackTheFrameAndTheSameSave) {
   const Bytes saved = ReadFile(game.GameFolder() / "TUMBLE.001");
   ASSERT_GT(saved.size(), zorbo::StateImageSize(game.engine()));
 
-  game.Frames(130);  // into the burrow, with its flickering fire
+  game.Frames(200);  // into the burrow, with its flickering fire
   ASSERT_EQ(game.engine().room.number, 2);
   game.FrameWith(zorbo::SaveRequestKind::Restore, 1);
   ASSERT_NE(game.Outcome(), zorbo::kRestoreFailed);
@@ -369,13 +369,13 @@ TEST(SavedGames, DamagedAndForeignFilesAreRefusedAndChangeNothing) {
       {"a message text without its end", [&](Bytes& b) { b[area(zorbo::ImageArea::MessageBuffer) + 255] = 'x'; }},
       {"bytes after a message text's end", [&](Bytes& b) { b[area(zorbo::ImageArea::MessageBuffer) + 100] = 'x'; }},
       {"a read position past the text's end",
-       [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::MessageStackPosition), 1); }},
+       [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::MessageStackPosition), 256); }},
       {"a text slot centred 2", [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::TextSlots) + 8, 2); }},
       {"a text slot printing with a charset the game lacks",
        [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::TextSlots) + 88 + 17 * 4, 5); }},
       {"a word of a text slot the layout leaves 0", [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::TextSlots) + 40, 1); }},
       {"a covered rectangle turned inside out",
-       [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::TextSlots) + 4 * 88 + 8, 5); }},
+       [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::TextSlots) + 4 * 88 + 8, 5000); }},
       {"the last text slot record not zeros", [&](Bytes& b) { b[area(zorbo::ImageArea::TextSlots) + 5 * 88 + 87] = 1; }},
       {"a charset the charset instruction could not choose",
        [&](Bytes& b) { PutU32LE(b, area(zorbo::ImageArea::MessagePrinterState), 11); }},
