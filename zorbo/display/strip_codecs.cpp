@@ -1,5 +1,6 @@
-// The strip codecs: the codec table, a bounded bit reader that refills 56 bits at a time, pixel
-// writers (the run-length codec's through a small buffer of rows), and one decoder per method.
+// The strip codecs: the codec table, a bounded bit reader that refills 56 bits at a time, a pixel
+// sink that collects a chunk of pixels in the codec's order and writes it into the area, and one
+// decoder per method.
 #include "zorbo/display/strip_codecs.h"
 
 #include <algorithm>
@@ -37,9 +38,6 @@ constexpr CodecRange kCodecTable[] = {
 };
 static_assert(std::size(kCodecTable) == 13);
 
-// Method C's differences for the three bits d: -4 to -1, then +1 to +4.
-constexpr int8_t kMethodCDelta[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
-
 uint64_t LoadLE64(const uint8_t* p) {
   uint64_t word;
   std::memcpy(&word, p, sizeof word);
@@ -55,7 +53,7 @@ class BitReader {
   BitReader(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {}
 
   // Leaves 56 to 63 bits in the buffer.
-  void Refill() {
+  [[gnu::always_inline]] void Refill() {
     if (end_ - p_ >= 8) {
       buffer_ |= LoadLE64(p_) << count_;
       p_ += (63 - count_) >> 3;
@@ -73,10 +71,8 @@ class BitReader {
       count_ += 8;
     }
   }
-  void RefillIfLow() {
-    if (count_ < 16) Refill();
-  }
   uint32_t Peek() const { return static_cast<uint32_t>(buffer_); }
+  uint64_t Peek64() const { return buffer_; }
   void Consume(uint32_t bits) {
     buffer_ >>= bits;
     count_ -= bits;
@@ -104,86 +100,134 @@ inline uint64_t OverTransparent(uint64_t to, uint64_t from, uint8_t transparent)
   return (to & keep) | (from & ~keep);
 }
 
-// Collects the pixels of an area in rows order in a small buffer and writes them out a piece of
-// a row at a time, so that a run costs a few 8-byte stores. The area was checked to fit its buffer
-// once, so no pixel is checked on its own.
-template <bool kTransparent>
-class RowSink {
+inline void StoreWord(uint8_t* to, uint64_t word) { std::memcpy(to, &word, sizeof word); }
+
+// Eight pixels of one colour at `to` and eight more after them.
+inline void StoreTwoWords(uint8_t* to, uint64_t word) {
+  StoreWord(to, word);
+  StoreWord(to + 8, word);
+}
+
+// count pixels of one colour, as whole words that may reach up to 7 bytes past them.
+inline void FillWords(uint8_t* to, uint64_t word, size_t count) {
+  for (size_t i = 0; i < count; i += 8) StoreWord(to + i, word);
+}
+
+// The decoders produce pixels in the codec's order (rows or columns) into the chunk of this sink,
+// with whole-word stores that may reach past the pixels they produce into the chunk's slack, and
+// the sink writes each filled chunk into the area: rows a piece of a row at a time, columns down
+// each column. The area was checked to fit its buffer once, so no pixel is checked on its own,
+// and positions are indexes from the area's first pixel, so no pointer ever leaves the buffer.
+template <bool kColumns, bool kTransparent>
+class PixelSink {
  public:
-  RowSink(const PixelArea& area, uint8_t transparent_colour)
-      : base_(area.buffer.data()),
-        at_(area.offset),
+  // A decoding pass fills the chunk up to kChunk pixels; its last step may go on with a run
+  // (up to 15 + 255 pixels) and a word past it.
+  static constexpr size_t kChunk = 4096;
+  static constexpr size_t kSlack = 320;
+
+  PixelSink(const PixelArea& area, uint8_t transparent_colour)
+      : base_(area.buffer.data() + area.offset),
         width_(static_cast<size_t>(area.width)),
+        height_(static_cast<size_t>(area.height)),
         pitch_(static_cast<size_t>(area.pitch)),
-        left_(width_ * static_cast<size_t>(area.height)),
         transparent_(transparent_colour) {}
-  RowSink(const RowSink&) = delete;
-  RowSink& operator=(const RowSink&) = delete;
+  PixelSink(const PixelSink&) = delete;
+  PixelSink& operator=(const PixelSink&) = delete;
 
-  size_t left() const { return left_; }
+  size_t total() const { return width_ * height_; }
+  uint8_t* chunk() { return chunk_; }
 
-  // Writes count pixels of one colour; count is at most left().
-  void Fill(uint8_t colour, size_t count) {
-    const uint64_t word = colour * kEveryByte;
-    if (count <= 8 && count < kChunk - used_) {
-      std::memcpy(chunk_ + used_, &word, 8);
-      used_ += count;
-      left_ -= count;
-      return;
-    }
-    left_ -= count;
-    while (count != 0) {
-      const size_t piece = std::min(count, kChunk - used_);
-      uint8_t* to = chunk_ + used_;
-      // Whole words: the chunk has room for the last one to reach past the piece.
-      for (size_t i = 0; i < piece; i += 8) std::memcpy(to + i, &word, 8);
-      used_ += piece;
-      count -= piece;
-      if (used_ == kChunk) Flush();
+  // Writes the chunk's first count pixels into the area, after those written before.
+  void Write(size_t count) {
+    if constexpr (kColumns) {
+      WriteColumns(count);
+    } else {
+      WriteRows(count);
     }
   }
-  // Writes count pixels from `from`; count is at most left(). When `from` holds at least 16
-  // bytes, a short piece is copied as 16 of them.
-  void Copy(const uint8_t* from, size_t count, size_t readable) {
-    if (count <= 16 && readable >= 16 && count < kChunk - used_) {
-      std::memcpy(chunk_ + used_, from, 16);
-      used_ += count;
-      left_ -= count;
-      return;
-    }
-    left_ -= count;
-    while (count != 0) {
-      const size_t piece = std::min(count, kChunk - used_);
-      std::memcpy(chunk_ + used_, from, piece);
-      used_ += piece;
-      from += piece;
-      count -= piece;
-      if (used_ == kChunk) Flush();
-    }
-  }
-  // Writes out what is collected (also when decoding stops early).
-  void Flush() {
+
+ private:
+  void WriteRows(size_t count) {
     const uint8_t* from = chunk_;
-    size_t count = used_;
-    used_ = 0;
     if (width_ == 8 && x_ == 0) {
-      for (; count >= 8; count -= 8, from += 8, at_ += pitch_) PutPiece(base_ + at_, from, 8);
+      size_t row = row_;  // a local: the stores below may alias any member
+      for (; count >= 8; count -= 8, from += 8, row += pitch_) PutPiece(base_ + row, from, 8);
+      row_ = row;
     }
     while (count != 0) {
       const size_t piece = std::min(count, width_ - x_);
-      PutPiece(base_ + at_ + x_, from, piece);
+      PutPiece(base_ + row_ + x_, from, piece);
       from += piece;
       count -= piece;
       x_ += piece;
       if (x_ == width_) {
         x_ = 0;
-        at_ += pitch_;
+        row_ += pitch_;
       }
     }
   }
 
- private:
-  static constexpr size_t kChunk = 4096;
+  void WriteColumns(size_t count) {
+    const uint8_t* from = chunk_;
+    if (width_ == 8 && x_ == 0 && y_ == 0 && count == total()) {
+      // A whole strip of 8 columns: blocks of 8 x 8 pixels turned into rows. Rows below the last
+      // whole block go down the columns as below.
+      const size_t blocks_end = height_ & ~size_t{7};
+      for (size_t y = 0; y < blocks_end; y += 8) WriteBlock(from + y, y);
+      if (blocks_end == height_) return;
+      for (; x_ < 8; ++x_) WriteColumnPiece(from + x_ * height_ + blocks_end, blocks_end, height_ - blocks_end);
+      x_ = 8;
+      return;
+    }
+    while (count != 0) {
+      const size_t piece = std::min(count, height_ - y_);
+      WriteColumnPiece(from, y_, piece);
+      from += piece;
+      count -= piece;
+      y_ += piece;
+      if (y_ == height_) {
+        y_ = 0;
+        ++x_;
+      }
+    }
+  }
+
+  // count pixels down the current column from row y.
+  void WriteColumnPiece(const uint8_t* from, size_t y, size_t count) {
+    uint8_t* const to = base_ + x_ + y * pitch_;
+    const size_t pitch = pitch_;  // a local: the stores below may alias any member
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t pixel = from[i];
+      uint8_t& target = to[i * pitch];
+      if constexpr (kTransparent) {
+        target = pixel == transparent_ ? target : pixel;
+      } else {
+        target = pixel;
+      }
+    }
+  }
+
+  // Rows y to y + 7 of a whole strip whose columns, each height_ pixels, begin at `from`. The
+  // words hold pixels with the lowest byte first.
+  void WriteBlock(const uint8_t* from, size_t y) {
+    static_assert(std::endian::native == std::endian::little);
+    uint64_t rows[8];  // first column by column, after the transposition row by row
+    for (size_t x = 0; x < 8; ++x) std::memcpy(&rows[x], from + x * height_, 8);
+    // Swaps ever larger sub-blocks across the diagonal: bytes, then pairs, then fours.
+    constexpr uint64_t kLower[3] = {0x00FF00FF00FF00FF, 0x0000FFFF0000FFFF, 0x00000000FFFFFFFF};
+    for (size_t level = 0; level < 3; ++level) {
+      const size_t distance = size_t{1} << level;
+      const size_t shift = 8 * distance;
+      for (size_t i = 0; i < 8; ++i) {
+        if (i & distance) continue;
+        const uint64_t t = ((rows[i] >> shift) ^ rows[i + distance]) & kLower[level];
+        rows[i + distance] ^= t;
+        rows[i] ^= t << shift;
+      }
+    }
+    for (size_t i = 0; i < 8; ++i) PutPiece(base_ + (y + i) * pitch_, reinterpret_cast<const uint8_t*>(&rows[i]), 8);
+  }
 
   void PutPiece(uint8_t* to, const uint8_t* from, size_t count) const {
     if constexpr (!kTransparent) {
@@ -204,88 +248,14 @@ class RowSink {
   }
 
   uint8_t* base_;
-  size_t at_;  // the current row
   size_t width_;
+  size_t height_;
   size_t pitch_;
-  size_t left_;
   uint8_t transparent_;
-  size_t x_ = 0;  // where the next piece begins in the current row
-  size_t used_ = 0;
-  uint8_t chunk_[kChunk + 16];  // room for the last word or piece to reach past its pixels
-};
-
-// Writes the pixels of an area one after another, row by row or column by column; Put and Fill
-// say whether pixels remain. Positions are offsets, so no pointer ever leaves the buffer.
-template <bool kColumns, bool kTransparent>
-class PixelWriter {
- public:
-  PixelWriter(const PixelArea& area, uint8_t transparent_colour)
-      : base_(area.buffer.data()),
-        origin_(area.offset),
-        at_(area.offset),
-        width_(static_cast<uint32_t>(area.width)),
-        height_(static_cast<uint32_t>(area.height)),
-        pitch_(static_cast<size_t>(area.pitch)),
-        left_(size_t{width_} * height_),
-        transparent_(transparent_colour) {}
-
-  size_t left() const { return left_; }
-
-  bool Put(uint8_t colour) {
-    const size_t index = kColumns ? at_ : at_ + step_;
-    if (!kTransparent || colour != transparent_) base_[index] = colour;
-    Advance();
-    return --left_ != 0;
-  }
-  bool Fill(uint8_t colour, size_t count) {
-    count = std::min(count, left_);
-    if constexpr (kColumns) {
-      for (size_t i = 1; i < count; ++i) Put(colour);
-      return Put(colour);
-    } else {
-      // Row by row, a piece of a row at a time.
-      left_ -= count;
-      while (count != 0) {
-        const size_t piece = std::min<size_t>(count, width_ - step_);
-        if (!kTransparent || colour != transparent_) std::memset(base_ + at_ + step_, colour, piece);
-        count -= piece;
-        step_ += static_cast<uint32_t>(piece);
-        if (step_ == width_) {
-          step_ = 0;
-          at_ += pitch_;
-        }
-      }
-      return left_ != 0;
-    }
-  }
-
- private:
-  void Advance() {
-    if constexpr (kColumns) {
-      if (++step_ == height_) {
-        step_ = 0;
-        at_ = origin_ + ++column_;
-      } else {
-        at_ += pitch_;
-      }
-    } else {
-      if (++step_ == width_) {
-        step_ = 0;
-        at_ += pitch_;
-      }
-    }
-  }
-
-  uint8_t* base_;
-  size_t origin_;
-  size_t at_;        // rows: the current row; columns: the current pixel
-  uint32_t width_;
-  uint32_t height_;
-  size_t pitch_;
-  size_t left_;
-  uint8_t transparent_;
-  uint32_t step_ = 0;    // rows: x within the row (added to at_); columns: y within the column
-  uint32_t column_ = 0;
+  size_t row_ = 0;  // rows: offset of the current row
+  size_t x_ = 0;    // rows: where the next piece begins in the row; columns: the current column
+  size_t y_ = 0;    // columns: where the next piece begins in the column
+  alignas(16) uint8_t chunk_[kChunk + kSlack];
 };
 
 DecodeResult DecodeRaw(common::ByteReader& in, const PixelArea& area) {
@@ -299,108 +269,229 @@ DecodeResult DecodeRaw(common::ByteReader& in, const PixelArea& area) {
   return DecodeResult::Ok;
 }
 
+// Byte run-length. Runs of up to 16 pixels, the most common, are written without a branch on
+// their kind as two words chosen by mask from the data's next 16 bytes and the repeated byte;
+// longer runs, and runs near the end of the data or of the chunk, one by one with every check.
 template <bool kTransparent>
 DecodeResult DecodeRunLength(std::span<const uint8_t> data, const PixelArea& area, uint8_t transparent_colour) {
-  RowSink<kTransparent> out(area, transparent_colour);
+  using Sink = PixelSink<false, kTransparent>;
+  Sink sink(area, transparent_colour);
+  uint8_t* const chunk = sink.chunk();
   const uint8_t* in = data.data();
   const uint8_t* const end = in + data.size();
+  size_t at = 0;
+  size_t left = sink.total();
   DecodeResult result = DecodeResult::Ok;
-  while (out.left() != 0) {
-    if (in == end) {
-      result = DecodeResult::DataEnds;
-      break;
+  while (left != 0 && result == DecodeResult::Ok) {
+    const size_t start = at;
+    const size_t stop = at + std::min(left, Sink::kChunk - at);
+    while (at < stop) {
+      // Runs that can pass neither the chunk's end nor the data's, since each of them takes at
+      // most 16 pixels and 17 bytes, need no check.
+      for (size_t safe = std::min((stop - at) / 16, static_cast<size_t>(end - in) / 17); safe != 0; --safe) {
+        const uint32_t control = *in;
+        const uint32_t count = (control >> 1) + 1;
+        if (count > 16) break;
+        uint64_t copy_low;
+        uint64_t copy_high;
+        std::memcpy(&copy_low, in + 1, 8);
+        std::memcpy(&copy_high, in + 9, 8);
+        const uint64_t repeat = in[1] * kEveryByte;
+        const uint64_t copy = uint64_t{control & 1} - 1;  // all ones for a copy
+        StoreWord(chunk + at, (copy_low & copy) | (repeat & ~copy));
+        StoreWord(chunk + at + 8, (copy_high & copy) | (repeat & ~copy));
+        in += control & 1 ? 2 : count + 1;
+        at += count;
+      }
+      if (at >= stop) break;
+      const size_t control = in != end ? *in : 0;
+      const size_t count = (control >> 1) + 1;
+      // Any run, with every bound checked; never more pixels than the area lacks.
+      const size_t cut = std::min(count, left - (at - start));
+      if (in == end || end - in < 2) {
+        result = DecodeResult::DataEnds;
+        break;
+      }
+      if (control & 1) {
+        FillWords(chunk + at, in[1] * kEveryByte, cut);
+        in += 2;
+      } else {
+        if (static_cast<size_t>(end - in - 1) < cut) {
+          result = DecodeResult::DataEnds;
+          break;
+        }
+        std::memcpy(chunk + at, in + 1, cut);
+        in += 1 + cut;
+      }
+      at += cut;
     }
-    const uint8_t control = *in++;
-    const size_t count = std::min<size_t>((control >> 1) + 1u, out.left());
-    if (control & 1) {
-      if (in == end) {
-        result = DecodeResult::DataEnds;
-        break;
-      }
-      out.Fill(*in++, count);
-    } else {
-      if (static_cast<size_t>(end - in) < count) {
-        result = DecodeResult::DataEnds;
-        break;
-      }
-      out.Copy(in, count, static_cast<size_t>(end - in));
-      in += count;
+    left -= at - start;
+    if (at >= Sink::kChunk || result != DecodeResult::Ok) {
+      sink.Write(at);
+      at = 0;
     }
   }
-  out.Flush();
+  sink.Write(at);
   return result;
 }
 
-// Picks one of three colours by masks of all ones or all zeros, without a branch: the codes of
-// room art change too irregularly for a branch predictor.
-inline uint8_t SelectColour(bool take_a, uint8_t a, bool take_b, uint8_t b, uint8_t otherwise) {
-  const uint32_t mask_a = 0u - static_cast<uint32_t>(take_a);
-  const uint32_t mask_b = 0u - static_cast<uint32_t>(take_b);
-  return static_cast<uint8_t>((a & mask_a) | (b & mask_b) | (otherwise & ~(mask_a | mask_b)));
+// The bit methods' codes all begin with a 1 bit, a 0 bit keeping the colour.
+enum class BitMethod : uint8_t { A, B, C };
+
+// Pixels of one colour where the next 16 bits hold no code.
+constexpr uint32_t kNoCodeWithin16Bits = 1u << 16;
+
+// a where mask is all ones, b where it is zero: the kind of the next code is too irregular in room
+// art for a branch predictor.
+inline uint32_t Choose(uint32_t mask, uint32_t a, uint32_t b) { return b ^ ((a ^ b) & mask); }
+
+// Literals one after another are the commonest codes where neighbouring pixels differ in the
+// codec's order (columns of noisy art). After a literal that another follows, a step of a column
+// decoder takes up to kLiteralRun more of them, four at a time with a fixed shift each.
+constexpr size_t kLiteralRun = 64;
+
+[[gnu::always_inline]] inline size_t TakeLiterals(BitReader& in, uint8_t* to, uint32_t& colour, uint32_t mask,
+                                                  uint32_t length) {
+  size_t taken = 0;
+  while (taken < kLiteralRun) {
+    in.Refill();
+    uint64_t code = in.Peek64();
+    size_t now = 0;
+    for (; now < 4 && (code & 3) == 1; ++now) {
+      colour = static_cast<uint32_t>(code >> 2) & mask;
+      to[taken + now] = static_cast<uint8_t>(colour);
+      code >>= length;
+    }
+    in.Consume(static_cast<uint32_t>(now * length));
+    taken += now;
+    if (now < 4) break;
+  }
+  return taken;
+}
+
+// One decoder for the three bit methods. Method A keeps a delta of +1 or -1; methods B and C
+// share their codes but for the meaning of the three difference bits, and only B has runs.
+//
+// A step takes the run of 0 bits up to the next code (or 16 of them) at once, written as two words
+// of the colour, then that one code without a branch on its kind.
+template <BitMethod kMethod, bool kColumns>
+class BitDecoder {
+ public:
+  BitDecoder(std::span<const uint8_t> data, uint32_t bits)
+      : in_(data.data() + 1, data.data() + data.size()),
+        colour_(data[0]),
+        mask_((1u << bits) - 1),
+        literal_length_(2 + bits) {}
+
+  // Pixels a step produces at most while not exact (but for a method B run, which respects its
+  // cap): a run of zero bits, one code and, in columns, the literals after it.
+  static constexpr size_t kLongestStep = 16 + (kColumns ? kLiteralRun : 0);
+
+  uint8_t colour() const { return static_cast<uint8_t>(colour_); }
+  bool WithinData() const { return in_.WithinData(); }
+
+  template <bool kExact>
+  [[gnu::always_inline]] size_t Step(uint8_t* to, size_t cap) {
+    in_.Refill();
+    const uint32_t code = in_.Peek();
+    const uint64_t word = colour_ * kEveryByte;
+    StoreTwoWords(to, word);
+    const auto zeros = static_cast<uint32_t>(std::countr_zero(code | kNoCodeWithin16Bits));
+    if (kExact && zeros >= cap) {
+      in_.Consume(static_cast<uint32_t>(cap));
+      return cap;
+    }
+    if (zeros == 16) {
+      in_.Consume(16);
+      return 16;
+    }
+    in_.Consume(zeros);
+    const uint32_t c = in_.Peek();
+    const uint32_t literal = ((c >> 1) & 1) - 1;  // all ones for 1 0 and a literal
+    if constexpr (kMethod == BitMethod::A) {
+      // 1 1 0 steps by -delta; 1 1 1 flips delta and steps.
+      const uint32_t flip = 0u - ((c >> 2) & 1);
+      const uint32_t flipped = (delta_ ^ flip) - flip;
+      delta_ = Choose(literal, 1, flipped);
+      colour_ = Choose(literal, (c >> 2) & mask_, colour_ - flipped) & 0xFF;
+      in_.Consume(c & 2 ? 3 : literal_length_);
+    } else {
+      if constexpr (kMethod == BitMethod::B) {
+        // The run code 1 1 and d = 4 in one test: a branch that is rarely taken predicts well.
+        constexpr uint32_t kRunCode = 0b10011;
+        if ((c & 0x1F) == kRunCode) [[unlikely]] {
+          const size_t count = std::min<size_t>(zeros + std::max<uint32_t>((c >> 5) & 0xFF, 1), cap);
+          FillWords(to, word, count);
+          in_.Consume(13);
+          return count;
+        }
+      }
+      // 1 1 and three bits d: method B adds d - 4; method C d - 4 below 4 and d - 3 from 4 on.
+      const uint32_t d = (c >> 2) & 7;
+      const uint32_t stepped = colour_ + d - 4 + (kMethod == BitMethod::C ? d >> 2 : 0);
+      colour_ = Choose(literal, (c >> 2) & mask_, stepped) & 0xFF;
+      in_.Consume(c & 2 ? 5 : literal_length_);
+    }
+    to[zeros] = static_cast<uint8_t>(colour_);
+    if (!kExact && kColumns && literal != 0 && (in_.Peek() & 3) == 1) {
+      // A literal leaves delta at 1, and so do those that follow.
+      return zeros + 1 + TakeLiterals(in_, to + zeros + 1, colour_, mask_, literal_length_);
+    }
+    return zeros + 1;
+  }
+
+ private:
+  BitReader in_;
+  uint32_t colour_;     // below 256
+  uint32_t delta_ = 1;  // method A: 1 or -1
+  uint32_t mask_;
+  uint32_t literal_length_;
+};
+
+// Runs a decoder's steps until every pixel of the area is produced, a chunk at a time. A step
+// writes at `to` and returns how many pixels it produced, never more than `cap`, the pixels the
+// area still lacks. Steps are fast while the decoder's kLongestStep pixels remain in the chunk; the
+// exact steps near the end produce no pixel (and so read no code) beyond the area's last.
+
+// The decoder is a local of this function, so that its state (bit buffer, colour) stays in
+// registers although pixel stores may alias anything.
+template <bool kColumns, bool kTransparent, typename Decoder>
+DecodeResult ProducePixels(const PixelArea& area, uint8_t transparent_colour, Decoder decoder) {
+  using Sink = PixelSink<kColumns, kTransparent>;
+  Sink sink(area, transparent_colour);
+  uint8_t* const chunk = sink.chunk();
+  chunk[0] = decoder.colour();
+  size_t at = 1;
+  size_t left = sink.total() - 1;
+  while (left != 0) {
+    const size_t start = at;
+    const size_t stop = at + std::min(left, Sink::kChunk - at);
+    while (at < stop) {
+      const size_t cap = left - (at - start);
+      at += stop - at >= Decoder::kLongestStep ? decoder.template Step<false>(chunk + at, cap)
+                                               : decoder.template Step<true>(chunk + at, cap);
+    }
+    left -= at - start;
+    if (at >= Sink::kChunk) {
+      sink.Write(at);
+      at = 0;
+    }
+  }
+  sink.Write(at);
+  return decoder.WithinData() ? DecodeResult::Ok : DecodeResult::DataEnds;
 }
 
 template <bool kColumns, bool kTransparent>
 DecodeResult DecodeMethodA(std::span<const uint8_t> data, const PixelArea& area, uint32_t bits,
                            uint8_t transparent_colour) {
-  BitReader in(data.data() + 1, data.data() + data.size());
-  PixelWriter<kColumns, kTransparent> out(area, transparent_colour);
-  const uint32_t mask = (1u << bits) - 1;
-  uint8_t colour = data[0];
-  uint8_t delta = 1;  // kept modulo 256: -1 is 255
-  // Code lengths by the three lowest bits: x0 one bit, 01 two bits and a literal, 011 and 111
-  // three bits.
-  const auto literal_length = static_cast<uint8_t>(2 + bits);
-  const uint8_t length[8] = {1, literal_length, 1, 3, 1, literal_length, 1, 3};
-  while (out.Put(colour)) {
-    in.RefillIfLow();
-    const uint32_t code = in.Peek();
-    const uint32_t kind = code & 7;
-    const auto literal = static_cast<uint8_t>((code >> 2) & mask);
-    const auto flipped = static_cast<uint8_t>(kind == 7 ? -delta : delta);
-    const bool is_literal = (kind & 3) == 1;
-    const bool is_step = (kind & 3) == 3;
-    colour = SelectColour(is_literal, literal, is_step, static_cast<uint8_t>(colour - flipped), colour);
-    delta = SelectColour(is_literal, 1, false, 0, flipped);
-    in.Consume(length[kind]);
-  }
-  return in.WithinData() ? DecodeResult::Ok : DecodeResult::DataEnds;
+  return ProducePixels<kColumns, kTransparent>(area, transparent_colour, BitDecoder<BitMethod::A, kColumns>(data, bits));
 }
 
-// Methods B and C share their header and codes; only B has runs, and the meaning of the three
-// difference bits differs.
 template <bool kMethodB, bool kTransparent>
 DecodeResult DecodeMethodBC(std::span<const uint8_t> data, const PixelArea& area, uint32_t bits,
                             uint8_t transparent_colour) {
-  BitReader in(data.data() + 1, data.data() + data.size());
-  PixelWriter<false, kTransparent> out(area, transparent_colour);
-  const uint32_t mask = (1u << bits) - 1;
-  uint8_t colour = data[0];
-  const auto literal_length = static_cast<uint8_t>(2 + bits);
-  const uint8_t length[4] = {1, literal_length, 1, 5};  // by the two lowest bits, as in method A
-  bool more = out.Put(colour);
-  while (more) {
-    in.RefillIfLow();
-    const uint32_t code = in.Peek();
-    const uint32_t kind = code & 3;
-    const uint32_t d = (code >> 2) & 7;
-    if constexpr (kMethodB) {
-      // The run code 1, 1, d = 4 in one test: a branch that is rarely taken predicts well.
-      constexpr uint32_t kRunCode = 0b10011;
-      if ((code & 0x1F) == kRunCode) [[unlikely]] {
-        // A run writes its pixels itself; the next code follows at once.
-        const uint32_t n = (code >> 5) & 0xFF;
-        in.Consume(13);
-        more = out.Fill(colour, std::max<uint32_t>(n, 1));
-        continue;
-      }
-    }
-    const auto literal = static_cast<uint8_t>((code >> 2) & mask);
-    const auto stepped = static_cast<uint8_t>(kMethodB ? colour + d - 4 : colour + kMethodCDelta[d]);
-    colour = SelectColour(kind == 1, literal, kind == 3, stepped, colour);
-    in.Consume(length[kind]);
-    more = out.Put(colour);
-  }
-  return in.WithinData() ? DecodeResult::Ok : DecodeResult::DataEnds;
+  constexpr BitMethod kMethod = kMethodB ? BitMethod::B : BitMethod::C;
+  return ProducePixels<false, kTransparent>(area, transparent_colour, BitDecoder<kMethod, false>(data, bits));
 }
 
 DecodeResult DecodeBits(std::span<const uint8_t> data, const PixelArea& area, const StripCodec& codec,

@@ -149,7 +149,7 @@ TEST(StripCodecs, ClassifyCoversEveryCodecByte) {
 TEST(StripCodecs, RandomRoundTripThroughTheEncoders) {
   std::mt19937 random(1234);
   const int32_t widths[] = {8, 13, 640};
-  const int32_t heights[] = {1, 3, 17, 61};
+  const int32_t heights[] = {1, 3, 17, 61, 600};  // 600 rows: more pixels than a decoder collects at once
   for (int byte = 1; byte < 256; ++byte) {
     const auto codec_byte = static_cast<uint8_t>(byte);
     const zorbo::StripCodec codec = zorbo::ClassifyCodec(codec_byte);
