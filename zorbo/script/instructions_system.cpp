@@ -23,6 +23,7 @@
 #include "zorbo/shell/clock.h"
 #include "zorbo/shell/cursors.h"
 #include "zorbo/shell/errors.h"
+#include "zorbo/shell/game_dialogs.h"
 #include "zorbo/shell/game_folders.h"
 #include "zorbo/shell/problems.h"
 #include "zorbo/shell/settings.h"
@@ -92,17 +93,6 @@ bool CheckSettingWrite(Engine& engine, std::string_view key, std::string_view va
   ReportProblem(engine, "Setting '%s' not written: keys and values may not contain line breaks, '[', ']' or '='",
                 std::string(key).c_str());
   return false;
-}
-
-bool ConfirmQuit(Engine& engine) {
-  if (!engine.shell.ConfirmQuit) return true;
-  MessageBoxSpec spec;
-  spec.caption = "Confirm quit operation";
-  spec.text = "Are you sure you want to leave the game?";
-  spec.buttons = MessageBoxButtons::YesNo;
-  spec.default_answer = MessageBoxAnswer::No;
-  spec.icon = MessageBoxIcon::Question;
-  return engine.platform.ShowMessageBox(spec) == MessageBoxAnswer::Yes;
 }
 
 enum class ResourceAction { Load, Nuke, Lock, Unlock, Queue };
@@ -326,7 +316,7 @@ void SystemCommand(Engine& engine) {
       engine.shell.RestartRequested = true;
       return;
     case 160:
-      if (ConfirmQuit(engine)) bail_out(engine);
+      if (!engine.shell.ConfirmQuit || ConfirmQuitDialog(engine)) bail_out(engine);
       return;
     case 244:
       bail_out(engine);
@@ -407,6 +397,28 @@ void GetResourceState(Engine& engine) {
     Push(engine, QL_LoadPercentage(engine, type, number));
   } else {
     Push(engine, GetRawGlobAddr(engine, type, number) != nullptr ? 100 : -1);
+  }
+}
+
+// The player types a line; the script gets it as a new string array (empty when cancelled).
+void InputDialog(Engine& engine) {
+  const std::string prompt = PopString(engine, 256);
+  std::string text;
+  if (!zorbo::InputDialog(engine, "Input Dialog", prompt, text)) text.clear();
+  engine.script.TarskVariables[kWorkArray] = 0;
+  Push(engine, MakeStringArray(engine, kWorkArray, text));
+}
+
+void SetDialogText(Engine& engine) {
+  const std::string text = PopString(engine, kDialogTextLength + 1);
+  const uint8_t sub = FetchByte(engine);
+  std::array<std::string, 3>& texts = engine.shell.dialog_texts;
+  switch (sub) {
+    case 240: texts[static_cast<size_t>(DialogText::PauseMessage)] = text; return;
+    case 241: texts[static_cast<size_t>(DialogText::PauseTitle)] = text; return;
+    case 242: texts[static_cast<size_t>(DialogText::Third)] = text; return;
+    case 243: SetTitleText(engine, "%s", text.c_str()); return;
+    default: return;
   }
 }
 

@@ -447,7 +447,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xCC, PickOrDefault,       "pick-or-default",       "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xCD, ImprintObject,       "imprint-object",        "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xCE, DrawImage,           "draw-image",            "",   kNoSubs)             /* wiz images                     */ \
-  OPCODE(0xCF, Illegal,             "input-dialog",          "",   kNoSubs)             /* awaits the game dialogs        */ \
+  OPCODE(0xCF, InputDialog,         "input-dialog",          "",   kNoSubs)             /* game dialogs                   */ \
   OPCODE(0xD0, ReadClock,           "read-clock",            "",   kNoSubs)             /* timers and clock               */ \
   OPCODE(0xD1, EndSpeech,           "end-speech",            "",   kNoSubs)             /* messages and text              */ \
   OPCODE(0xD2, ActorVariable,       "actor-variable",        "",   kNoSubs)             /* actors                         */ \
@@ -490,7 +490,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xF7, PopUnder,            "pop-under",             "",   kNoSubs)             /* stack                          */ \
   OPCODE(0xF8, GetResourceSize,     "get-resource-size",     "u",  kResourceSizeSubs)   /* resources                      */ \
   OPCODE(0xF9, CreateDirectory,     "create-directory",      "",   kNoSubs)             /* files                          */ \
-  OPCODE(0xFA, Illegal,             "set-dialog-text",       "u",  kDialogTextSubs)     /* awaits the game dialogs        */ \
+  OPCODE(0xFA, SetDialogText,       "set-dialog-text",       "u",  kDialogTextSubs)     /* game dialogs                   */ \
   OPCODE(0xFB, PolygonCommand,      "polygon-command",       "u",  kPolygonSubs)        /* objects                        */ \
   OPCODE(0xFC, PolygonHit,          "polygon-hit",           "",   kNoSubs)             /* objects                        */ \
   OPCODE(0xFD, Illegal,             "",                      "",   kNoSubs)             /* unassigned                     */ \

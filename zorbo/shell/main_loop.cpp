@@ -15,7 +15,9 @@
 #include "zorbo/shell/clock.h"
 #include "zorbo/shell/cursors.h"
 #include "zorbo/shell/errors.h"
+#include "zorbo/shell/game_dialogs.h"
 #include "zorbo/shell/input.h"
+#include "zorbo/shell/pause_dialog.h"
 #include "zorbo/shell/problems.h"
 #include "zorbo/shell/project.h"
 #include "zorbo/shell/settings.h"
@@ -302,6 +304,7 @@ void StartUpWindowAndSettings(Engine& engine) {
 bool EngineStartup(Engine& engine) {
   FindProjectAndFiles(engine);
   engine.shell.UsePassword = ReadGameSettingInt(engine.settings, "UsePassword", 0) != 0;
+  engine.input.show_pause_dialog = [&engine] { ShowPauseDialog(engine); };
   StartTimeBase(engine);
   StoreInitMemory(engine);
   StoreInitResourceTables(engine);
@@ -360,15 +363,7 @@ int PumpMessages(Engine& engine) {
 }
 
 void RequestRestart(Engine& engine, bool ask_first, std::optional<std::string_view> program_name) {
-  if (ask_first) {
-    MessageBoxSpec spec;
-    spec.caption = "Confirm restart operation";
-    spec.text = "Are you sure you want to restart the game?";
-    spec.buttons = MessageBoxButtons::YesNo;
-    spec.default_answer = MessageBoxAnswer::No;
-    spec.icon = MessageBoxIcon::Question;
-    if (engine.platform.ShowMessageBox(spec) != MessageBoxAnswer::Yes) return;
-  }
+  if (ask_first && !ConfirmRestartDialog(engine)) return;
   if (program_name) {
     ChainToStartupProgram(engine, *program_name);
     return;

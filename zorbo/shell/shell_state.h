@@ -72,6 +72,10 @@ struct InputState {
 
 inline constexpr int kTimerCount = 3;
 
+// The texts scripts give the pause and options dialogs (set-dialog-text).
+enum class DialogText : uint8_t { PauseMessage, PauseTitle, Third };
+inline constexpr size_t kDialogTextLength = 1024;
+
 class SingleInstance;
 
 struct ShellState {
@@ -108,6 +112,9 @@ struct ShellState {
   uint64_t frames_run = 0;       // every pass of the engine frame, the no-room passes included
 
   std::array<int32_t, kTimerCount> timers{};  // TimeNow at each timer's start
+
+  // Indexed by DialogText; each at most kDialogTextLength characters.
+  std::array<std::string, 3> dialog_texts;
 };
 
 }  // namespace zorbo

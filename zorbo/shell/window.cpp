@@ -6,6 +6,7 @@
 #include "zorbo/engine.h"
 #include "zorbo/script/scheduler.h"
 #include "zorbo/shell/cursors.h"
+#include "zorbo/shell/game_dialogs.h"
 #include "zorbo/shell/input.h"
 #include "zorbo/shell/problems.h"
 #include "zorbo/shell/settings.h"
@@ -55,8 +56,8 @@ void HandleKeyDown(Engine& engine, const Event& event) {
   ShellState& shell = engine.shell;
   switch (event.key) {
     case Key::F1:
-      // Help is withheld while the parental lock is on.
-      if (!shell.UsePassword) OpenHelpFile(engine, 1000);
+      // The parental lock withholds help from whoever does not know the password.
+      if (!shell.UsePassword || CheckPassword(engine)) OpenHelpFile(engine, 1000);
       break;
     case Key::F2:
       if (ShowSoundOptions(engine)) RequestRestart(engine, true);
@@ -64,7 +65,7 @@ void HandleKeyDown(Engine& engine, const Event& event) {
     case Key::F5:
       if (!Shifted(event)) break;
       if (shell.window_mode == WindowMode::FullScreen) {
-        if (!shell.UsePassword) WindowModeMessage(engine, kWindowed, true);
+        if (!shell.UsePassword || CheckPassword(engine)) WindowModeMessage(engine, kWindowed, true);
       } else {
         WindowModeMessage(engine, kFullScreen, true);
       }
@@ -161,15 +162,9 @@ void SetUpWindow(Engine& engine) {
 
 bool CloseMainWindow(Engine& engine) {
   ShellState& shell = engine.shell;
-  if (shell.ConfirmQuit) {
-    MessageBoxSpec spec;
-    spec.caption = "Confirm quit operation";
-    spec.text = "Are you sure you want to leave the game?";
-    spec.buttons = MessageBoxButtons::YesNo;
-    spec.default_answer = MessageBoxAnswer::No;
-    spec.icon = MessageBoxIcon::Question;
-    if (engine.platform.ShowMessageBox(spec) != MessageBoxAnswer::Yes) return false;
-  }
+  if (shell.ConfirmQuit && !ConfirmQuitDialog(engine)) return false;
+  // The parental lock keeps the player in the game; an abort closes regardless.
+  if (shell.ConfirmQuit && shell.UsePassword && !CheckPassword(engine)) return false;
   if (!shell.ConfirmQuit && shell.EngineStarted && !shell.quit_script_started) {
     shell.quit_script_started = true;
     StartScriptWithArgs(engine, engine.script.TarskVariables[kQuitScript], 0, 0, 0, 0);

@@ -189,7 +189,7 @@ TEST(Instructions, StringsPopInPushOrderAndFromArrays) {
 TEST(Instructions, IllegalAndPendingOpcodesAndCodeOverrun) {
   const std::pair<rktool::Bytes, const char*> cases[] = {
       {{0x05}, "Tarsk Opcode 5 illegal"},
-      {{0xFA, 0xF0}, "Tarsk Opcode 250 illegal"},
+      {{0xFD}, "Tarsk Opcode 253 illegal"},
       {{0xB4, 0x4B, 'a'}, "Script 1 reads 1 bytes at 11 beyond its code (11 bytes)"},
       {{0x00}, "Script 1 reads 1 bytes at 9 beyond its code (9 bytes)"},
       {{0x73, 0x10, 0x00}, "Script 1 reads 1 bytes at 27 beyond its code (11 bytes)"},

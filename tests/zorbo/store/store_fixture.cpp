@@ -10,6 +10,7 @@ namespace store_test {
 
 zorbo::MessageBoxAnswer RecordingPlatform::ShowMessageBox(const zorbo::MessageBoxSpec& spec) {
   messages.push_back(spec.caption + ": " + spec.text);
+  if (dialog_platform != nullptr) return dialog_platform->ShowMessageBox(spec);
   if (answers.empty()) return spec.default_answer;
   const zorbo::MessageBoxAnswer answer = answers.front();
   answers.pop_front();
@@ -23,7 +24,13 @@ zorbo::ProblemDialogResult RecordingPlatform::ShowProblemDialog(const zorbo::Pro
 
 int RecordingPlatform::ShowDialog(widgets::DialogSpec& dialog) {
   dialogs.push_back(dialog.id);
+  if (dialog_platform != nullptr) return dialog_platform->ShowDialog(dialog);
   return widgets::UnattendedResult(dialog);
+}
+
+void RecordingPlatform::OpenHelp(std::string_view help_file, int context) {
+  help_contexts.push_back(context);
+  if (dialog_platform != nullptr) dialog_platform->OpenHelp(help_file, context);
 }
 
 namespace {

@@ -33,8 +33,13 @@ class RecordingPlatform final : public zorbo::Platform {
   zorbo::ProblemDialogResult ShowProblemDialog(const zorbo::ProblemDialogSpec& spec) override;
   // Records the dialog's id and takes its unattended answer.
   int ShowDialog(widgets::DialogSpec& dialog) override;
-  void OpenHelp(std::string_view, int) override {}
+  void OpenHelp(std::string_view help_file, int context) override;
   const zorbo::Picture& LastPicture() const override { return picture; }
+
+  // When set, message boxes, dialogs and help go to this platform instead (a headless platform
+  // with an answers file); they are still recorded here.
+  zorbo::Platform* dialog_platform = nullptr;
+  std::vector<int> help_contexts;  // every help context opened
 
   std::vector<std::string> messages;  // "caption: text" of every message box and problem dialog
   std::vector<std::string> dialogs;   // the id of every other dialog
