@@ -29,6 +29,7 @@
 #include "zorbo/script/messages.h"
 #include "zorbo/shell/errors.h"
 #include "zorbo/shell/problems.h"
+#include "zorbo/sound/sound_queue.h"
 #include "zorbo/store/resource_table.h"
 
 namespace zorbo {
@@ -38,6 +39,7 @@ constexpr int32_t kScaleTableLines = 480;
 constexpr int32_t kScaleTableFlag = 0x8000;
 constexpr int32_t kNotClickableClass = 32;  // actors of this class are never found at a point
 constexpr int32_t kBoxClass31 = 31;         // boxes closed by class are open to actors of this class
+constexpr int32_t kDefaultChannel = -1;  // the start-sound instruction's channel
 constexpr int32_t kLastSoundEntry = kActorSounds - 1;
 constexpr int32_t kFirstTalkLine = 1;
 constexpr int32_t kLastTalkLine = kTalkLineIndexes - 1;
@@ -94,8 +96,8 @@ void SoundCommand(Engine& engine, const AnimationCommand& command) {
   if (command.value < 0 || command.value == 1 || command.value >= sounds) {
     ReportError("Illegal sound %d started by actor %d", command.value, command.actor);
   }
-  ReportError("Sounds started by costumes are not available in this version (actor %d, sound %d)", command.actor,
-              command.value);
+  // Into the sound queue on the default channel; variable 50 (the last sound started) stays.
+  QueueSound(engine, command.value, 0, kDefaultChannel, command.kind == kCommandSoundFlag4 ? kRequestSoftStart : 0);
 }
 
 // The message printer asks where a talking actor's lines go and has its talk animations started.

@@ -28,6 +28,7 @@
 #include "zorbo/actors/actors.h"
 #include "zorbo/engine.h"
 #include "zorbo/script/interpreter.h"
+#include "zorbo/sound/sound_queue.h"
 #include "zorbo/shell/errors.h"
 
 namespace zorbo {
@@ -168,11 +169,10 @@ class LayerProgram {
     switch (token) {
       case kSetVariable: SetVar(Byte(at, 4), S16(at, 2)); return {};
       case kStartSound: QueueSound(kCommandSound, Byte(at, 2)); return {};
-      case kJumpIfSoundVarPlaying:
-      case kJumpIfSoundVarNotPlaying:
-      case kJumpIfSoundPlaying:
-      case kJumpIfSoundNotPlaying:
-        ReportError("Costume %d asks whether a sound plays: sounds are not available in this version", actor_.costume);
+      case kJumpIfSoundVarPlaying: return JumpIf(at, SoundPlaying(Var(Byte(at, 4))));
+      case kJumpIfSoundVarNotPlaying: return JumpIf(at, !SoundPlaying(Var(Byte(at, 4))));
+      case kJumpIfSoundPlaying: return JumpIf(at, SoundPlaying(Byte(at, 4)));
+      case kJumpIfSoundNotPlaying: return JumpIf(at, !SoundPlaying(Byte(at, 4)));
       case kJump: return {Outcome::kTakeJump, U16(at, 2)};
       case kJumpAndClear:
         if (Var(Byte(at, 4)) == 0) return {};
@@ -272,6 +272,10 @@ class LayerProgram {
     QueueAnimationCommand(engine_, kind, actor, value, value2);
   }
   void QueueSound(int32_t kind, int32_t entry) { Queue(kind, number_, GetActorSoundEntry(engine_, number_, entry)); }
+  // Whether the sound of the actor's sound-table entry plays (or waits in the sound queue).
+  bool SoundPlaying(int32_t entry) const {
+    return IsSoundRunning(engine_, GetActorSoundEntry(engine_, number_, entry)) != 0;
+  }
 
   Outcome JumpIf(int32_t at, bool condition) const {
     return condition ? Outcome{Outcome::kTakeJump, U16(at, 2)} : Outcome{};

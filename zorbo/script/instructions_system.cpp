@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/ini_profile.h"
+#include "zorbo/actors/actor_draw.h"
 #include "zorbo/actors/actors.h"
 #include "zorbo/actors/aux_frames.h"
 #include "zorbo/engine.h"
@@ -341,10 +342,10 @@ void Kludge(Engine& engine) {
     case 22: engine.objects.drawing_off = false; return;
     case 20: RKQueueEraseAuxActor(engine, list[1]); return;
     case 26: ActorAt(engine, list[1]).aux_erase = {0, -1, 0, -2}; return;
-    case 1:   // the screen, the actors and the text slots come with their own subsystems
-    case 23:
-    case 24:
-    case 25: ReportError("kludge %d is not available in this version", list[0]);
+    case 24: SetActorDrawingFrozen(engine, true); return;
+    case 25: SetActorDrawingFrozen(engine, false); return;
+    case 1:   // unpacking into the screen and resetting the text slots are not built yet
+    case 23: ReportError("kludge %d is not available in this version", list[0]);
     default: return;
   }
 }

@@ -36,6 +36,9 @@ rktool::Bytes SolidCostume(uint8_t colour, int height = kHeight) {
 std::unique_ptr<ActorFixture> Scene() {
   actor_test::ActorGame game;
   game.rooms = {room_test::RoomSpec{.number = 1, .width = kRoomWidth}};
+  // The scripts' way to freeze (kludge 24) and thaw (kludge 25) actor drawing.
+  game.scripts = {{1, "push-byte 24\n push-byte 1\n kludge\n end-script\n"},
+                  {2, "push-byte 25\n push-byte 1\n kludge\n end-script\n"}};
   game.costumes = {{1, SolidCostume(200)}, {2, SolidCostume(201)}, {3, SolidCostume(202, 1)}};
   auto f = std::make_unique<ActorFixture>(game);
   zorbo::EnterRoom(f->engine(), 1);
@@ -143,10 +146,10 @@ TEST(ActorRedraw, StillActorsAreLeftAloneAndOverlapsSpread) {
 TEST(ActorRedraw, FrozenDrawingDrawsNothingUntilThawed) {
   const auto f = Scene();
   Dress(*f, 5, 1, 300, 200);
-  zorbo::SetActorDrawingFrozen(f->engine(), true);
+  f->Start(1);
   f->Frame();
   EXPECT_NE(Mismatches(*f), 0);
-  zorbo::SetActorDrawingFrozen(f->engine(), false);
+  f->Start(2);
   f->Frame();
   EXPECT_EQ(Mismatches(*f), 0);
 }

@@ -13,6 +13,7 @@
 #include "zorbo/actors/costume_program.h"
 #include "zorbo/display/room_loader.h"
 #include "zorbo/engine.h"
+#include "zorbo/sound/sound_queue.h"
 
 namespace {
 
@@ -120,6 +121,27 @@ TEST(CostumeProgram, LayerProgramsStepAsTheirModesAndTokensSay) {
        [](ActorFixture& f) { f.A(1).variables[0] = 2; },
        {4},
        {}},
+      {"a sound jump is taken while the sound of its entry waits in the sound queue",
+       {0x01, 0xC0, 0x18, 0x08, 0x00, 0x01, 0x02, 0x03, 0x04},
+       {6, 0, 8},
+       [](ActorFixture& f) {
+         f.A(1).sounds[1] = 5;
+         zorbo::QueueSound(f.engine(), 5, 0, 0, 0);
+       },
+       {8},
+       {}},
+      {"the not-playing jump of an entry in a variable falls through while it plays",
+       {0x01, 0xC0, 0x17, 0x08, 0x00, 0x03, 0x02, 0x03, 0x04},
+       {6, 0, 8},
+       [](ActorFixture& f) {
+         f.A(1).variables[3] = 1;
+         f.A(1).sounds[1] = 5;
+         zorbo::QueueSound(f.engine(), 5, 0, 0, 0);
+       },
+       {6},
+       {}},
+      {"the not-playing jump is taken when nothing plays", {0x01, 0xC0, 0x19, 0x08, 0x00, 0x01, 0x02, 0x03, 0x04},
+       {6, 0, 8}, {}, {8}, {}},
       {"while talking the talk branch jumps to its fixed target",
        {0x01, 0xC0, 0xA6, 0x0A, 0x02, 0x14, 0x00, 0x0B, 0x00, 0x0C, 0x00, 0x02, 0x03, 0, 0, 0, 0, 0, 0, 0, 0x04},
        {6, 0, 20},
@@ -280,6 +302,28 @@ TEST(CostumeProgram, QueuedCommandsRunLastFirstAfterTheStep) {
   for (int i = 0; i < 32; ++i) zorbo::QueueAnimationCommand(f->engine(), zorbo::kCommandForcedZPlane, 1, 1);
   EXPECT_EQ(FatalMessage([&] { zorbo::QueueAnimationCommand(f->engine(), zorbo::kCommandForcedZPlane, 1, 1); }),
             "AnimQue overflow (min 0, max 31)");
+}
+
+TEST(CostumeProgram, CostumesStartSoundsOfTheirActorsSoundTable) {
+  // Starts the sound of entry 1, then that of entry 2 with the soft start, then shows a cel.
+  const auto f = Dressed(actor_test::ProgramCostume({0x01, 0xC0, 0x15, 0x01, 0xC0, 0x42, 0x02, 0x02},
+                                                    {{kAnimation * 4 + kFront, {6, 0, 7}}}));
+  f->A(1).sounds[1] = 5;
+  f->A(1).sounds[2] = 6;
+  f->G(zorbo::kLastSoundStarted) = 0;
+  zorbo::StartAnimation(f->engine(), 1, kAnimation, kFront);
+  zorbo::AnimateActor(f->engine(), 1);
+  zorbo::RunAnimationQueue(f->engine());
+  const zorbo::SoundState& sound = f->engine().sound;
+  ASSERT_EQ(sound.SoundQuePointer, 2);
+  const int32_t channel = f->G(zorbo::kDefaultSoundChannel);
+  const auto request = [](const zorbo::SoundRequest& r) { return std::vector<int32_t>{r.sound, r.offset, r.channel, r.flags}; };
+  EXPECT_EQ(request(sound.SoundQue[0]), (std::vector<int32_t>{6, 0, channel, zorbo::kRequestSoftStart})) << "queued last, run first";
+  EXPECT_EQ(request(sound.SoundQue[1]), (std::vector<int32_t>{5, 0, channel, 0}));
+  EXPECT_EQ(f->G(zorbo::kLastSoundStarted), 0) << "a costume's sound is not the scripts' last sound";
+
+  zorbo::QueueAnimationCommand(f->engine(), zorbo::kCommandSound, 1, 10);
+  EXPECT_EQ(FatalMessage([&] { zorbo::RunAnimationQueue(f->engine()); }), "Illegal sound 10 started by actor 1");
 }
 
 }  // namespace
