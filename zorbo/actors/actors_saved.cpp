@@ -17,12 +17,20 @@
 //
 // A spoken-line slot is 144 bytes: in use, x, y, colour (32-bit) and 128 bytes of text.
 //
+// The area after the game's cursor, reserved in earlier layouts, holds whether actor drawing is
+// frozen (1 byte): a restored game would otherwise draw its actors or not as the running game
+// happened to.
+//
 // Refused on a restore, as no game could have them: flags other than 0 and 1, a room or costume
-// the game does not have, a facing outside 0 to 3, scales of 0, a talk line naming no slot, strip
-// extents and drawn rows outside the screen's 480 lines, an aux erase rectangle off the screen, a
-// spoken line without its terminator, and anything but zeros where the layout reserves bytes.
-// Values the game's own scripts may set freely (positions, speeds, offsets, variables, clip
-// rectangles, which drawing intersects with the screen) are taken as they are.
+// the game does not have, a visible actor outside the room the file restores, a facing or a walk's
+// end direction outside 0 to 3 (255: none, for the walk), walk state bits that do not exist, walk
+// fractions wider than 16 bits, costume program positions, cue codes and frame tables beyond what
+// a costume's 16-bit offsets reach, a talk charset that could not be selected, a talk line naming
+// no slot, strip extents and drawn rows outside the screen's 480 lines, a spoken line without its
+// terminator, and anything but zeros where the layout reserves bytes. Values the game's own scripts
+// and costumes may set freely (positions, speeds, offsets, variables, scales, clip rectangles and
+// aux erase areas, which drawing and erasing intersect with the screen) are taken as they are: a
+// box of scale 0 gives its actors scale 0, and an aux frame near the edge erases partly off it.
 #include "zorbo/actors/actors_saved.h"
 
 #include <algorithm>
@@ -36,7 +44,6 @@ namespace zorbo {
 namespace {
 
 constexpr int32_t kScreenLines = 480;
-constexpr int32_t kScreenColumns = 640;
 constexpr int32_t kNoTalkLine = -1;
 
 // One field list serves both directions: writing reads each field, reading fills it.
@@ -123,26 +130,50 @@ struct Reader {
 bool IsFlag(int32_t value) { return value == 0 || value == 1; }
 bool InScreenLines(int32_t row) { return row >= 0 && row <= kScreenLines; }
 
-bool ActorFits(const Engine& engine, const Actor& actor) {
+constexpr int32_t kLargestPosition = 0x1FFFF;  // a 16-bit sequence start and a 16-bit length
+constexpr uint8_t kWalkStateBits = 0x0F;
+constexpr uint8_t kNoWalkDirection = 255;
+
+bool CostumeProgramFits(const AnimationState& animation) {
+  for (const auto* layers : {&animation.current, &animation.start, &animation.end, &animation.cue_code,
+                             &animation.frame_table_offset, &animation.frame_table_count}) {
+    if (!std::all_of(layers->begin(), layers->end(), [](int32_t v) { return v >= 0 && v <= kLargestPosition; })) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WalkFits(const Actor& actor) {
+  const WalkRecord& walk = actor.walk;
+  const auto fraction = [](int32_t value) { return value >= 0 && value <= 0xFFFF; };
+  return (actor.walk_state & ~kWalkStateBits) == 0 &&
+         (walk.destination_direction <= kBack || walk.destination_direction == kNoWalkDirection) &&
+         fraction(walk.fraction_x) && fraction(walk.fraction_y);
+}
+
+bool TalkCharsetFits(const Engine& engine, int32_t charset) {
+  return charset == 0 || (charset <= kColourTableCharsets && charset < engine.store.types[kTypeCharset].count);
+}
+
+bool ActorFits(const RestoredState& state, const Actor& actor) {
+  const Engine& engine = state.engine;
   const int32_t rooms = engine.store.types[kTypeRoom].count;
   const int32_t costumes = engine.store.types[kTypeCostume].count;
   const bool flags = IsFlag(actor.visible) && IsFlag(actor.talking) && IsFlag(actor.costume_hidden) &&
                      IsFlag(actor.aux_erase_pending) && IsFlag(actor.ignore_boxes) && IsFlag(actor.ignore_turns) &&
                      IsFlag(actor.draw_into_background) && IsFlag(actor.needs_redraw) && IsFlag(actor.needs_restore) &&
                      IsFlag(actor.costume_changed);
-  const bool places = actor.room >= 0 && actor.room < rooms && actor.costume >= 0 && actor.costume < costumes;
-  const bool looks = actor.facing <= kBack && actor.target_facing <= kBack && actor.scale_x != 0 && actor.scale_y != 0;
+  const bool in_tables = actor.room >= 0 && actor.room < rooms && actor.costume >= 0 && actor.costume < costumes;
+  const bool places = in_tables && (actor.visible == 0 || actor.room == state.room.number);
+  const bool looks = actor.facing <= kBack && actor.target_facing <= kBack && TalkCharsetFits(engine, actor.talk_charset);
   const bool talk_lines = std::all_of(actor.talk_lines.begin(), actor.talk_lines.end(), [](int32_t slot) {
     return slot == kNoTalkLine || (slot >= 0 && slot < kSpokenLineSlots);
   });
   const bool extents = InScreenLines(actor.drawn_top) && InScreenLines(actor.drawn_bottom) &&
                        std::all_of(actor.strip_top.begin(), actor.strip_top.end(), InScreenLines) &&
                        std::all_of(actor.strip_bottom.begin(), actor.strip_bottom.end(), InScreenLines);
-  const ClipRect& erase = actor.aux_erase;
-  const bool erase_fits = erase == kNoAuxErase || (erase.left >= 0 && erase.left <= erase.right &&
-                                                   erase.right < kScreenColumns && erase.top >= 0 &&
-                                                   erase.top <= erase.bottom && erase.bottom < kScreenLines);
-  return flags && places && looks && talk_lines && extents && erase_fits;
+  return flags && places && looks && talk_lines && extents && WalkFits(actor) && CostumeProgramFits(actor.animation);
 }
 
 void WriteSpokenLines(const ActorState& actors, common::ByteWriter& out) {
@@ -178,6 +209,7 @@ void WriteActorArea(const Engine& engine, ImageArea area, common::ByteWriter& ou
     case ImageArea::ClipBottom: PutI32(out, actors.default_clip.bottom); return;
     case ImageArea::SpokenLines: WriteSpokenLines(actors, out); return;
     case ImageArea::SelectedActor: out.U8(static_cast<uint8_t>(actors.selected_actor)); return;
+    case ImageArea::ActorsFrozen: out.U8(actors.drawing_frozen ? 1 : 0); return;
     default: ReportError("The actors keep no state image area %d", static_cast<int>(area));
   }
 }
@@ -190,7 +222,7 @@ bool ReadActorArea(RestoredState& state, ImageArea area, common::ByteReader& in)
       for (Actor& actor : actors.actors) {
         Reader reader{in};
         ActorFields(reader, actor);
-        fits = reader.zeros && ActorFits(state.engine, actor) && fits;
+        fits = reader.zeros && ActorFits(state, actor) && fits;
       }
       return fits;
     }
@@ -202,6 +234,11 @@ bool ReadActorArea(RestoredState& state, ImageArea area, common::ByteReader& in)
     case ImageArea::SelectedActor:
       actors.selected_actor = in.U8();
       return actors.selected_actor <= kLastActor;
+    case ImageArea::ActorsFrozen: {
+      const uint8_t frozen = in.U8();
+      actors.drawing_frozen = frozen != 0;
+      return frozen <= 1;
+    }
     default: return false;
   }
 }
@@ -212,6 +249,7 @@ void SwapInActors(Engine& engine, RestoredState& state) {
   running.default_clip = state.actors.default_clip;
   running.spoken_lines = state.actors.spoken_lines;
   running.selected_actor = state.actors.selected_actor;
+  running.drawing_frozen = state.actors.drawing_frozen;
   running.queue_count = 0;
   running.extents_first_strip = engine.screens.first_visible_strip;
 }

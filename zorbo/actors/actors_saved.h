@@ -1,6 +1,6 @@
 // The actors' share of a saved game's state image: the actor table, the default clip rectangle,
-// the spoken-line slots and the actor that actor-command works on (see zorbo/store/state_image.h
-// for how the pair is used).
+// the spoken-line slots, the actor that actor-command works on and whether actor drawing is frozen
+// (see zorbo/store/state_image.h for how the pair is used).
 #pragma once
 
 #include "common/byte_reader.h"

@@ -115,14 +115,14 @@ void AddJiffies(std::vector<int32_t>& vars, int32_t variable, int64_t jiffies) {
   vars[variable] = static_cast<int32_t>(static_cast<uint32_t>(vars[variable]) + static_cast<uint32_t>(jiffies));
 }
 
-// Step 11: after a save or restore everything is drawn again. The actors join this step when they
-// exist.
+// Step 11: after a save or restore everything is drawn again.
 void RedrawAfterSaveOrRestore(Engine& engine) {
   if (!engine.saved_games.post_load) return;
   engine.saved_games.post_load = false;
   ClearTextMask(engine.screens);
   RedrawAllVerbs(engine);
   engine.screens.full_redraw = true;
+  MarkActorsForRedraw(engine);
 }
 
 // Steps 1 to 12 of a frame: the clock, the timers, the input, a save or restore, and the scripts.

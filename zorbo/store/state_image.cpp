@@ -78,7 +78,7 @@ constexpr std::array<ImageAreaInfo, kImageAreaCount> kImageAreaTable = {{
     Fixed(A::ScriptEngineState, 4, O::Script),
     Fixed(A::CursorState, 4, O::Cursor),
     Fixed(A::GameCursor, 4, O::Cursor),
-    Fixed(A::Reserved54, 1, O::Nobody),
+    Fixed(A::ActorsFrozen, 1, O::Actors),
     Fixed(A::Reserved55, 4, O::Nobody),
     Fixed(A::RoomEntered, 4, O::Display),
     Fixed(A::EnterEffect, 1, O::Display),

@@ -90,7 +90,7 @@ enum class ImageArea : uint8_t {
   ScriptEngineState,   // the cutscene-starter slot
   CursorState,         // variable 19
   GameCursor,          // the cursor the game selected (0 none); a reserved word in earlier layouts
-  Reserved54,
+  ActorsFrozen,        // whether actor drawing is frozen; a reserved byte in earlier layouts
   Reserved55,
   RoomEntered,
   EnterEffect,
@@ -126,7 +126,8 @@ enum class AreaOwner : uint8_t {
   Objects,  // the room object table, hit polygons, new names, verbs, the last object direction
   Text,      // the current charset and colours, the charsets' colour tables
   Messages,  // the message printer and the text slots
-  Actors,    // the actor table, the default clip rectangle, the spoken lines, the selected actor
+  Actors,    // the actor table, the default clip rectangle, the spoken lines, the selected actor,
+             // whether actor drawing is frozen
 };
 
 // Index-sized tables: their size follows from the running game's tables or maxima.
