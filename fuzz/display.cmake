@@ -4,4 +4,4 @@ qm_fuzz(display_zplane display_zplane_fuzz.cpp DEPS zorbo_display)
 qm_fuzz(display_room_image display_room_image_fuzz.cpp DEPS zorbo_display)
 qm_fuzz(display_room_loader display_room_loader_fuzz.cpp DEPS zorbo_display fuzz_engine_fixture)
 # Wiz images: hostile image globs drawn with every screen flag, captured and drawn back.
-qm_fuzz(display_wiz display_wiz_fuzz.cpp DEPS zorbo_display zorbo_platform_headless)
+qm_fuzz(display_wiz display_wiz_fuzz.cpp DEPS zorbo_display fuzz_engine_fixture)

@@ -5,18 +5,11 @@
 // buffer of its own and then makes a PDF page, which would slow every run down, so it is left out.
 //
 // Input: the flags, the x and y bytes of the position, then the image glob (an AWIZ block).
-//
-// One engine serves every input (making an engine, its heap and screens for each would be most of
-// the work): before each input the two images are freed and the screens and palette set afresh,
-// which is all the drawing and capturing change.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 
-#include "fuzz/store_fuzz_support.h"
+#include "fuzz/engine_fixture.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/display/wiz_images.h"
 #include "zorbo/shell/errors.h"
@@ -30,18 +23,8 @@ constexpr int32_t kViewRows = 48;
 constexpr int32_t kDrawn = 1;
 constexpr int32_t kCaptured = 2;
 
-const std::filesystem::path& Root() {
-  static const std::filesystem::path root = [] {
-    char name[] = "/tmp/display_wiz_fuzz.XXXXXX";
-    const std::filesystem::path made = mkdtemp(name);
-    std::filesystem::create_directories(made / "drive_c" / "GAME");
-    return made;
-  }();
-  return root;
-}
-
 // Only the room view is made: the other screens' large buffers would slow every run down.
-void ResetRoomView(zorbo::ScreenState& state) {
+void MakeRoomView(zorbo::ScreenState& state) {
   zorbo::VirtualScreen& view = state.screens[zorbo::kMainScreen];
   view.height = kViewRows;
   view.has_back_buffer = true;
@@ -51,21 +34,29 @@ void ResetRoomView(zorbo::ScreenState& state) {
   view.back.assign(static_cast<size_t>(view.buffer_size), 5);
 }
 
-void ResetPalette(zorbo::PaletteState& palette) {
+fuzz::Maxima SmallMaxima() {
+  fuzz::Maxima maxima{};
+  maxima.fill(4);
+  return maxima;
+}
+
+void MakePalette(zorbo::PaletteState& palette) {
   palette = zorbo::PaletteState{};
   for (size_t i = 0; i < palette.current.size(); ++i) {
     palette.current[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i)};
   }
 }
 
-zorbo::Engine* MakeEngine() {
-  static zorbo::HeadlessPlatform platform({.quiet = true});
-  static auto engine = store_fuzz::MakeEngine(platform, Root());
-  zorbo::IndexState& index = engine->store.index;
-  index.maxima.fill(4);
-  zorbo::CreateResourceTables(engine->store, index.maxima);
-  if (!zorbo::InitHeap(*engine, kHeapBytes)) return nullptr;
-  return engine.get();
+fuzz::EngineFixture& Fixture() {
+  static fuzz::EngineFixture fixture({.name = "display_wiz_fuzz",
+                                      .heap_bytes = kHeapBytes,
+                                      .maxima = SmallMaxima(),
+                                      .prepare = [](zorbo::Engine& engine) {
+                                        engine.store.index.maxima = SmallMaxima();
+                                        MakeRoomView(engine.screens);
+                                        MakePalette(engine.palette);
+                                      }});
+  return fixture;
 }
 
 }  // namespace
@@ -78,19 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t y = static_cast<int32_t>(data[2]) - 96;
   const size_t glob_size = size - 3;
 
-  static zorbo::Engine* const engine = MakeEngine();
-  if (engine == nullptr || glob_size == 0) return 0;
-  zorbo::FreeGlob(*engine, zorbo::kTypeImages, kDrawn);
-  zorbo::FreeGlob(*engine, zorbo::kTypeImages, kCaptured);
-  ResetRoomView(engine->screens);
-  ResetPalette(engine->palette);
+  if (glob_size == 0) return 0;
+  zorbo::Engine& engine = Fixture().Reset();
   try {
-    uint8_t* glob = zorbo::AllocateGlob(*engine, zorbo::kTypeImages, kDrawn, static_cast<int64_t>(glob_size));
+    uint8_t* glob = zorbo::AllocateGlob(engine, zorbo::kTypeImages, kDrawn, static_cast<int64_t>(glob_size));
     std::memcpy(glob, data + 3, glob_size);
-    zorbo::DrawWizImage(*engine, zorbo::kTypeImages, kDrawn, x, y, flags);
+    zorbo::DrawWizImage(engine, zorbo::kTypeImages, kDrawn, x, y, flags);
     // A box around where the image went, corners given in either order.
-    zorbo::CaptureWizImage(*engine, kCaptured, x + 40, y + 30, x, y);
-    zorbo::DrawWizImage(*engine, zorbo::kTypeImages, kCaptured, x / 2, y / 2, flags & zorbo::kWizFrontOnly);
+    zorbo::CaptureWizImage(engine, kCaptured, x + 40, y + 30, x, y);
+    zorbo::DrawWizImage(engine, zorbo::kTypeImages, kCaptured, x / 2, y / 2, flags & zorbo::kWizFrontOnly);
   } catch (const zorbo::FatalError&) {
   } catch (const zorbo::BailOut&) {
   }

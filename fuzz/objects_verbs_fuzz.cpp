@@ -5,17 +5,13 @@
 //
 // Input: 16 bytes of the slot's fields (x and y as signed 16 bits, then the colours, mode, centred
 // flag and the hit edges), then the verb resource's bytes (an OBIM block as the engine copies it).
-#include <unistd.h>
-
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <span>
 
 #include "common/byte_reader.h"
-#include "fuzz/store_fuzz_support.h"
+#include "fuzz/engine_fixture.h"
 #include "zorbo/display/virtual_screens.h"
 #include "zorbo/objects/room_objects.h"
 #include "zorbo/objects/verbs.h"
@@ -25,18 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kHeapBytes = 64 * 1024;
 constexpr size_t kFieldBytes = 16;
-
-const std::filesystem::path& Root() {
-  static const std::filesystem::path root = [] {
-    char name[] = "/tmp/objects_verbs_fuzz.XXXXXX";
-    const std::filesystem::path made = mkdtemp(name);
-    std::filesystem::create_directories(made / "drive_c" / "GAME");
-    return made;
-  }();
-  return root;
-}
 
 // A small screen 1 above the room view, so that verbs land on a screen without a background.
 void MakeScreens(zorbo::ScreenState& state) {
@@ -51,6 +36,24 @@ void MakeScreens(zorbo::ScreenState& state) {
     if (screen.has_back_buffer) screen.back.assign(static_cast<size_t>(screen.buffer_size), 1);
     zorbo::MakeScreenAllDirty(screen);
   }
+}
+
+fuzz::Maxima SmallMaxima() {
+  fuzz::Maxima maxima{};
+  maxima.fill(4);
+  return maxima;
+}
+
+fuzz::EngineFixture& Fixture() {
+  static fuzz::EngineFixture fixture({.name = "objects_verbs_fuzz",
+                                      .maxima = SmallMaxima(),
+                                      .prepare = [](zorbo::Engine& engine) {
+                                        engine.store.index.maxima = SmallMaxima();
+                                        zorbo::ResetObjects(engine);
+                                        zorbo::ResetVerbs(engine);
+                                        MakeScreens(engine.screens);
+                                      }});
+  return fixture;
 }
 
 void ReadFields(zorbo::VerbSlot& verb, std::span<const uint8_t> fields) {
@@ -75,30 +78,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kFieldBytes) return 0;
   const std::span<const uint8_t> resource(data + kFieldBytes, size - kFieldBytes);
 
-  static zorbo::HeadlessPlatform platform({.quiet = true});
-  auto engine = store_fuzz::MakeEngine(platform, Root());
-  zorbo::IndexState& index = engine->store.index;
-  index.maxima.fill(4);
-  zorbo::CreateResourceTables(engine->store, index.maxima);
-  if (!zorbo::InitHeap(*engine, kHeapBytes)) return 0;
-  zorbo::ResetObjects(*engine);
-  zorbo::ResetVerbs(*engine);
-  MakeScreens(engine->screens);
+  zorbo::Engine& engine = Fixture().Reset();
   try {
-    zorbo::VerbSlot& verb = engine->verbs.Verbs[1];
+    zorbo::VerbSlot& verb = engine.verbs.Verbs[1];
     ReadFields(verb, {data, kFieldBytes});
     verb.kind = zorbo::kPictureVerb;
     if (!resource.empty()) {
-      uint8_t* glob = zorbo::AllocateGlob(*engine, zorbo::kTypeVerb, 1, static_cast<int64_t>(resource.size()));
+      uint8_t* glob = zorbo::AllocateGlob(engine, zorbo::kTypeVerb, 1, static_cast<int64_t>(resource.size()));
       std::memcpy(glob, resource.data(), resource.size());
     }
-    zorbo::DisplayVerb(*engine, 1, false);
-    zorbo::VerbAtPoint(*engine, engine->verbs.Verbs[1].x, engine->verbs.Verbs[1].y);
-    zorbo::HoverVerb(*engine, 1);
-    zorbo::EraseVerb(*engine, 1);
-    engine->verbs.Verbs[1].kind = zorbo::kTextVerb;
-    zorbo::DisplayVerb(*engine, 1, true);
-    zorbo::KillVerb(*engine, 1);
+    zorbo::DisplayVerb(engine, 1, false);
+    zorbo::VerbAtPoint(engine, engine.verbs.Verbs[1].x, engine.verbs.Verbs[1].y);
+    zorbo::HoverVerb(engine, 1);
+    zorbo::EraseVerb(engine, 1);
+    engine.verbs.Verbs[1].kind = zorbo::kTextVerb;
+    zorbo::DisplayVerb(engine, 1, true);
+    zorbo::KillVerb(engine, 1);
   } catch (const zorbo::FatalError&) {
   } catch (const zorbo::BailOut&) {
   }
