@@ -1,5 +1,6 @@
-// Fuzzes the picture extraction of rktool dump --png: rooms, charsets and wiz images. The input is an index file and a data
-// file: a 16-bit little-endian length of the index, the index, then the data file.
+// Fuzzes the picture extraction of rktool dump --png: rooms, charsets, wiz images and costume
+// cels. The input is an index file and a data file: a 16-bit little-endian length of the index,
+// the index, then the data file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   try {
     rktool::ExtractWizImages(index, files);
+  } catch (const rktool::RoomPictureError&) {
+  }
+  try {
+    rktool::ExtractCostumeCels(index, files);
   } catch (const rktool::RoomPictureError&) {
   }
   return 0;

@@ -1,6 +1,6 @@
 // rktool dump FILE: prints a data file as a block tree, and an index file's tables.
 // rktool dump --png GAME OUTDIR: writes each room's picture and z-planes, each charset's glyph
-// sheet and each wiz image as indexed PNGs.
+// sheet, each wiz image and each costume's cels as indexed PNGs.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -36,9 +36,11 @@ constexpr const char* kUsage =
     "with walk boxes also gets OUTDIR/room-NNN-boxes.png, its picture with the boxes of its first\n"
     "box set tinted, outlined and numbered; for every charset OUTDIR/charset-NNN.png, its\n"
     "glyphs (codes 0 to 255, 16 to a row) with pixel value 1 white, 2 orange, 3 light blue on a\n"
-    "dark background; and for every wiz image OUTDIR/image-NNN.png in its own colours (else its\n"
+    "dark background; for every wiz image OUTDIR/image-NNN.png in its own colours (else its\n"
     "room's palette 0), the pixels it leaves transparent in a colour of their own that the PNG\n"
-    "marks transparent.\n"
+    "marks transparent; and for every costume OUTDIR/costume-NNN-cel-MMMM.png for each of its\n"
+    "cels, drawn as an actor facing right shows it at full size, in its room's palette 0, with\n"
+    "its transparent pixels marked the same way.\n"
     "The third lists the sounds of GAME.RK1, the spoken lines of GAME.RK2 and the tracks of\n"
     "GAME.RK4 (when present), with their kind, priority, rate and length, and with OUTDIR writes\n"
     "each as an 8-bit mono WAV file there (sound-NNN.wav, speech-NNN-at-OFFSET-SIZE.wav,\n"
@@ -126,6 +128,14 @@ int DumpPictures(const std::string& game, const std::filesystem::path& out_dir) 
       WriteIndexedImage(out_dir / name, image.picture);
       std::printf("image %d: %d x %d%s%s\n", image.image, image.picture.picture.width, image.picture.picture.height,
                   image.own_palette ? ", its own colours" : "", image.remap ? ", a remap table" : "");
+    }
+    for (const CostumeCels& costume : ExtractCostumeCels(index, data)) {
+      for (size_t cel = 0; cel < costume.cels.size(); ++cel) {
+        char name[48];
+        std::snprintf(name, sizeof name, "costume-%03d-cel-%04zu.png", costume.costume, cel);
+        WriteIndexedImage(out_dir / name, costume.cels[cel]);
+      }
+      std::printf("costume %d: %zu cels, codec %d\n", costume.costume, costume.cels.size(), costume.codec);
     }
     return 0;
   } catch (const std::exception& error) {

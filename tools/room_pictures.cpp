@@ -11,6 +11,8 @@
 #include "common/byte_reader.h"
 #include "common/data_format.h"
 #include "tools/wiz_writer.h"
+#include "zorbo/actors/cel_codecs.h"
+#include "zorbo/actors/costume.h"
 #include "zorbo/display/row_codec.h"
 #include "zorbo/display/strip_codecs.h"
 #include "zorbo/display/zplane_codecs.h"
@@ -483,6 +485,108 @@ std::vector<WizPicture> ExtractWizImages(Span index_file, Span data_file) {
     images.push_back(DecodeWiz(number, awiz, palette));
   }
   return images;
+}
+
+namespace {
+
+constexpr int32_t kScreenWidth = zorbo::kCanvasPitch;
+constexpr int32_t kLargestCelHeight = 4096;  // taller cels are refused, like wiz images
+
+// Draws the cel twice, over two different backgrounds: a pixel that comes out the same both times
+// was drawn, one that keeps its background was left transparent.
+IndexedImage DrawCel(const zorbo::CostumeBlocks& blocks, const zorbo::CostumeHeader& header, int32_t number,
+                     const std::vector<PaletteEntry>& room_palette, const std::string& where) {
+  const auto cel = zorbo::FindCel(blocks, number);
+  if (!cel) return IndexedImage{IndexedPicture{1, 1, {0}}, room_palette, uint8_t{0}};
+  const int32_t width = std::min(cel->header.width, kScreenWidth);
+  const int32_t height = cel->header.height;
+  if (width < 1 || height < 1 || height > kLargestCelHeight) {
+    Fail(where + ": cel " + std::to_string(number) + " is " + std::to_string(cel->header.width) + " x " +
+         std::to_string(height) + " pixels");
+  }
+  zorbo::CelPalette palette;
+  palette.size = static_cast<int32_t>(std::min(blocks.palette.size(), palette.colours.size()));
+  std::copy_n(blocks.palette.begin(), palette.size, palette.colours.begin());
+  const zorbo::CelPlacement at{0, 0, 0, 0, false, zorbo::kFullScale, zorbo::kFullScale};
+  std::array<std::vector<uint8_t>, 2> drawings;
+  for (size_t pass = 0; pass < drawings.size(); ++pass) {
+    std::vector<uint8_t>& pixels = drawings[pass];
+    pixels.assign(static_cast<size_t>(kScreenWidth) * static_cast<size_t>(height), static_cast<uint8_t>(pass));
+    zorbo::CelCanvas canvas;
+    canvas.pixels = pixels;
+    canvas.clip = {0, 0, width - 1, height - 1};
+    zorbo::CelDrawResult result;
+    switch (header.codec) {
+      case zorbo::kCodecColumnRunLength:
+        result = zorbo::DrawColumnCel(canvas, cel->header.width, height, cel->data, at, palette);
+        break;
+      case zorbo::kCodecBitPacked:
+        result = zorbo::DrawBitPackedCel(canvas, cel->header.width, height, cel->data, at,
+                                         blocks.palette.empty() ? 0 : blocks.palette[0]);
+        break;
+      case zorbo::kCodecRowRunLength:
+        result = zorbo::DrawRowRunLengthCel(canvas, cel->header.width, height, cel->data, at);
+        break;
+      default: Fail(where + ": codec " + std::to_string(header.codec) + " is not 1, 16 or 32");
+    }
+    if (result.damaged) Fail(where + ": the data of cel " + std::to_string(number) + " ends early");
+  }
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  std::vector<bool> drawn(pixels.size());
+  std::array<bool, 256> used{};
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t screen = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x);
+      const size_t at_cel = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+      pixels[at_cel] = drawings[0][screen];
+      drawn[at_cel] = drawings[0][screen] == drawings[1][screen];
+      if (drawn[at_cel]) used[pixels[at_cel]] = true;
+    }
+  }
+  IndexedImage image;
+  const auto free_index = std::find(used.begin(), used.end(), false);
+  if (free_index != used.end()) {
+    const auto transparent = static_cast<uint8_t>(free_index - used.begin());
+    image.transparent = transparent;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      if (!drawn[i]) pixels[i] = transparent;
+    }
+  }
+  image.picture = {width, height, std::move(pixels)};
+  image.palette = PaletteFor(room_palette, image.picture);
+  return image;
+}
+
+CostumeCels DecodeCostume(int32_t number, Span akos, const std::vector<PaletteEntry>& room_palette) {
+  const std::string where = "costume " + std::to_string(number);
+  const zorbo::CostumeBlocks blocks = zorbo::FindCostumeBlocks(akos);
+  if (blocks.header.empty()) Fail(where + ": it has no header (AKHD)");
+  CostumeCels result;
+  result.costume = number;
+  const zorbo::CostumeHeader header = zorbo::ReadCostumeHeader(blocks);
+  result.codec = header.codec;
+  const auto cel_count = static_cast<int32_t>(blocks.cel_offsets.size() / zorbo::kCelOffsetEntrySize);
+  for (int32_t cel = 0; cel < cel_count; ++cel) result.cels.push_back(DrawCel(blocks, header, cel, room_palette, where));
+  return result;
+}
+
+}  // namespace
+
+std::vector<CostumeCels> ExtractCostumeCels(Span index_file, Span data_file) {
+  const std::vector<uint8_t> index = Plain(index_file, "RNAM");
+  const std::vector<uint8_t> data = Plain(data_file, "LFLF");
+  std::vector<CostumeCels> costumes;
+  for (const auto& [number, placed] : DirectoryOffsets(index, "DIRC")) {
+    const std::string where = "costume " + std::to_string(number);
+    const Span akos = BlockAt(data, placed.offset, "AKOS", where);
+    std::vector<PaletteEntry> palette = GreyRamp();
+    for (const auto& [region_offset, room] : RoomsByOffset(index)) {
+      if (room != placed.room) continue;
+      if (auto own = RegionPalette(data, region_offset, room)) palette = std::move(*own);
+    }
+    costumes.push_back(DecodeCostume(number, akos, palette));
+  }
+  return costumes;
 }
 
 std::vector<PaletteEntry> ZPlanePalette() { return {PaletteEntry{0, 0, 0}, PaletteEntry{255, 255, 255}}; }

@@ -1,7 +1,8 @@
 // Extracting pictures from a game's index and data files, as `rktool dump --png` writes them: each
 // room's background decoded with the interpreter's strip decoders and shown with the room's
 // palette 0, each z-plane as a mask, each charset's glyphs drawn by the interpreter's glyph
-// drawing into a sheet, and each wiz image decoded by the interpreter's row decoder. Both files
+// drawing into a sheet, each wiz image decoded by the interpreter's row decoder, and each
+// costume's cels drawn by the interpreter's cel decoders. Both files
 // are outside data: every offset, length and count is checked, and damage is an error naming the
 // room, charset or image.
 #pragma once
@@ -68,6 +69,21 @@ struct WizPicture {
 
 // The images of the images directory, by number.
 std::vector<WizPicture> ExtractWizImages(std::span<const uint8_t> index_file, std::span<const uint8_t> data_file);
+
+// A costume's cels, each decoded by the interpreter's decoder of the costume's codec as the actor
+// facing right shows it (unmirrored, unscaled, the costume's own palette), the pixels it leaves
+// transparent in the lowest colour index no drawn pixel uses, which the PNG marks transparent.
+// Colours are those of palette 0 of the room whose region holds the costume, else a grey ramp.
+// Cels wider than the screen (640) are cut to it, as the interpreter can never show more; cels
+// higher than 4096 are refused.
+struct CostumeCels {
+  int32_t costume = 0;
+  int32_t codec = 0;
+  std::vector<IndexedImage> cels;  // by cel number; a cel the cel table names no data for is 1 x 1
+};
+
+// The costumes of the costume directory, by number.
+std::vector<CostumeCels> ExtractCostumeCels(std::span<const uint8_t> index_file, std::span<const uint8_t> data_file);
 
 // The palette of a z-plane mask picture: 0 black, 1 white.
 std::vector<PaletteEntry> ZPlanePalette();

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/zorbo/display/room_blocks.h"
 #include "tools/costume_compiler.h"
+#include "tools/game_writer.h"
 #include "tools/indexed_png.h"
+#include "tools/room_pictures.h"
 #include "zorbo/actors/cel_codecs.h"
+#include "zorbo/store/store_state.h"
 
 namespace {
 
@@ -164,6 +168,47 @@ TEST(CostumeCompiler, ErrorsNameTheLine) {
       ADD_FAILURE() << "no error";
     } catch (const rktool::CostumeSourceError& error) {
       EXPECT_EQ(std::string(error.what()).substr(0, c.message.size()), c.message);
+    }
+  }
+}
+
+// rktool dump --png: every codec's cels come back as the sheet drew them, the transparent pixels
+// marked; a cel whose data ends early is named.
+TEST(CostumeCompiler, DumpedCelsGiveBackTheSheet) {
+  const Fixture f;
+  for (const char* codec : {"1", "16", "32"}) {
+    SCOPED_TRACE(codec);
+    rktool::GameSource game = room_test::RoomGame({room_test::RoomSpec{.number = 1}}, {});
+    CostumeSource costume = f.Compile(std::string("sheet sheet.png 4 3\nmirror no\ncodec ") + codec + "\n" + kProgram +
+                                      "cue 2 2 1 run walk\n");
+    game.rooms[0].resources.push_back({rktool::Directory::Costumes, 2, rktool::BuildCostume(costume)});
+    game.maxima[zorbo::kMaxCostumes] = 4;
+    const rktool::GameFiles files = rktool::BuildGameFiles(game);
+    const std::vector<rktool::CostumeCels> dumped = rktool::ExtractCostumeCels(files.index, files.data);
+    ASSERT_EQ(dumped.size(), 1u);
+    EXPECT_EQ(dumped[0].costume, 2);
+    EXPECT_EQ(dumped[0].codec, std::stoi(codec));
+    ASSERT_EQ(dumped[0].cels.size(), 2u);
+    for (int cel = 0; cel < 2; ++cel) {
+      const rktool::IndexedImage& image = dumped[0].cels[static_cast<size_t>(cel)];
+      ASSERT_EQ(image.picture.width, kCelWidth);
+      ASSERT_EQ(image.picture.height, kCelHeight);
+      EXPECT_EQ(image.transparent, uint8_t{0}) << "the lowest colour no drawn pixel uses";
+      for (int y = 0; y < kCelHeight; ++y) {
+        for (int x = 0; x < kCelWidth; ++x) {
+          EXPECT_EQ(image.picture.pixels[static_cast<size_t>(y * kCelWidth + x)], SheetPixel(cel, x, y)) << cel << " at " << x << "," << y;
+        }
+      }
+    }
+
+    costume.cels[1].data.resize(2);
+    game.rooms[0].resources.back().block = rktool::BuildCostume(costume);
+    const rktool::GameFiles damaged = rktool::BuildGameFiles(game);
+    try {
+      rktool::ExtractCostumeCels(damaged.index, damaged.data);
+      ADD_FAILURE() << "a cut cel was drawn";
+    } catch (const rktool::RoomPictureError& error) {
+      EXPECT_EQ(std::string(error.what()), "costume 2: the data of cel 1 ends early");
     }
   }
 }
