@@ -268,6 +268,7 @@ Bytes BuildCostume(const CostumeSource& costume) {
   AddBlock(children, "AKOF", cel_offsets.bytes());
   AddBlock(children, "AKCI", cel_headers.bytes());
   AddBlock(children, "AKCD", cel_data);
+  if (!costume.aux_frames.empty()) children.push_back(costume.aux_frames);
   return MakeContainer("AKOS", children);
 }
 

@@ -76,6 +76,7 @@ struct CostumeSource {
   std::vector<SequenceFrames> sequence_map;  // AKSF; none when empty
   std::vector<uint16_t> frame_tables;        // AKFO; none when empty
   std::vector<CostumeCel> cels;
+  Bytes aux_frames;  // the AKAX block (BuildAuxFrames of tools/aux_frame_writer.h); none when empty
 };
 
 // The AKOS block. Throws std::invalid_argument for a palette of no or more than 64 entries, a cue

@@ -9,6 +9,8 @@
 
 #include "tests/support/fatal_message.h"
 #include "tests/zorbo/actors/actor_fixture.h"
+#include "tools/aux_frame_writer.h"
+#include "zorbo/actors/aux_frames.h"
 #include "zorbo/actors/actors.h"
 #include "zorbo/actors/costume_program.h"
 #include "zorbo/display/room_loader.h"
@@ -324,6 +326,30 @@ TEST(CostumeProgram, CostumesStartSoundsOfTheirActorsSoundTable) {
 
   zorbo::QueueAnimationCommand(f->engine(), zorbo::kCommandSound, 1, 10);
   EXPECT_EQ(FatalMessage([&] { zorbo::RunAnimationQueue(f->engine()); }), "Illegal sound 10 started by actor 1");
+}
+
+// A frame token that names an aux frame has that frame of the costume's AKAX block painted beside
+// the actor once the program moves past it, and its erase area noted.
+TEST(CostumeProgram, AuxFrameTokensPaintTheCostumesFrames) {
+  rktool::CostumeSource costume = actor_test::ProgramCostume({0xC0, 0x8E, 0x01, 0x00, 0x01, 0xC0, 0x30, 0x04, 0x00},
+                                                             {{kAnimation * 4 + kFront, {6, 0, 8}}});
+  rktool::AuxFrameSpec unused{.x_offset = 0, .y_offset = 0, .width = 1, .height = 1, .pixels = {3}, .picture = true,
+                              .changed = {}, .erase = std::nullopt};
+  rktool::AuxFrameSpec flag{.x_offset = 2, .y_offset = -4, .width = 2, .height = 2, .pixels = {7, 7, rktool::kAuxKeep, 7},
+                            .picture = true, .changed = {{2, -4, 3, -3}}, .erase = rktool::AuxArea{2, -4, 3, -3}};
+  costume.aux_frames = rktool::BuildAuxFrames({unused, flag});
+  const auto f = Dressed(costume);
+  zorbo::StartAnimation(f->engine(), 1, kAnimation, kFront);
+  zorbo::AnimateActor(f->engine(), 1);
+  zorbo::RunAnimationQueue(f->engine());
+  zorbo::RKFlushAuxQueue(f->engine());
+  const zorbo::VirtualScreen& view = f->engine().screens.screens[zorbo::kMainScreen];
+  const auto pixel = [&view](int x, int y) { return view.front[static_cast<size_t>(view.x_start + y * 640 + x)]; };
+  // The actor stands at (100, 100); frame 1 lies 2 right and 4 up of it.
+  EXPECT_EQ(std::vector<int>({pixel(102, 96), pixel(103, 96), pixel(103, 97)}), std::vector<int>({7, 7, 7}));
+  EXPECT_NE(pixel(102, 97), 7) << "a kept pixel";
+  EXPECT_EQ(f->A(1).aux_erase_pending, 1);
+  EXPECT_EQ(f->A(1).aux_erase, (zorbo::ClipRect{102, 96, 103, 97}));
 }
 
 }  // namespace
