@@ -99,9 +99,10 @@ void EngineFixture::SetUpEngine() {
   zorbo::StoreInitMemory(engine);
   zorbo::StoreInitResourceTables(engine);
   zorbo::StoreInitFiles(engine);
+  if (!options_.settings_file.empty()) engine.settings.ini_path = root_ / "drive_c" / "WINDOWS" / "rkgames.ini";
   if (options_.maxima) zorbo::CreateResourceTables(engine.store, *options_.maxima);
   if (!zorbo::InitHeap(engine, options_.heap_bytes)) std::abort();
-  for (const auto& [extension, bytes] : options_.game_files) WriteGameFile(extension, bytes);
+  WriteMachineFiles();
   if (options_.prepare) options_.prepare(engine);
 
   zorbo::StoreState& store = engine.store;
@@ -197,9 +198,19 @@ void EngineFixture::RestoreMachineFolder() {
     it.disable_recursion_pending();
   }
   for (const fs::path& path : made) fs::remove_all(path, error);
+  WriteMachineFiles();
+  NoteMachineFolder();
+}
+
+// The files every input finds: the game files and the settings file.
+void EngineFixture::WriteMachineFiles() {
+  std::error_code error;
   fs::create_directories(root_ / "drive_c" / "GAME", error);
   for (const auto& [extension, bytes] : options_.game_files) WriteGameFile(extension, bytes);
-  NoteMachineFolder();
+  if (options_.settings_file.empty()) return;
+  fs::create_directories(root_ / "drive_c" / "WINDOWS", error);
+  const auto* text = reinterpret_cast<const uint8_t*>(options_.settings_file.data());
+  WriteFile(root_ / "drive_c" / "WINDOWS" / "rkgames.ini", {text, options_.settings_file.size()});
 }
 
 std::filesystem::path EngineFixture::GameFile(std::string_view extension) const {

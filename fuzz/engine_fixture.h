@@ -63,6 +63,8 @@ struct EngineFixtureOptions {
   std::optional<Maxima> maxima;
   // Files of the game folder that every input finds, by extension: ".RK0" is C:\GAME\FUZZ.RK0.
   std::map<std::string, std::vector<uint8_t>> game_files;
+  // The text of the settings file (C:\WINDOWS\rkgames.ini) the engine reads; none when empty.
+  std::string settings_file;
   // Further set-up, such as reading a fixed index file or making screens and globs: every input
   // starts from what it leaves. It may leave no memory outside the heap, redirect or open file.
   std::function<void(zorbo::Engine&)> prepare;
@@ -93,6 +95,7 @@ class EngineFixture {
   struct SetUpStore;
 
   void SetUpEngine();
+  void WriteMachineFiles();
   void RestoreStore();
   void NoteMachineFolder();
   void RestoreMachineFolder();
