@@ -73,4 +73,13 @@ void BoxFlags(Engine& engine) {
 
 void SelectBoxSet(Engine& engine) { zorbo::SelectBoxSet(engine, zorbo::Pop(engine)); }
 
+// 1 when the actor's feet lie in the box; box 0, and any box of a room without box data, holds
+// nobody. A box the room does not have is fatal, as for the other box instructions.
+void ActorInBox(Engine& engine) {
+  const int32_t box = zorbo::Pop(engine);
+  const Actor& actor = ActorAt(engine, zorbo::Pop(engine));
+  const WalkBoxes boxes = CurrentWalkBoxes(engine);
+  Push(engine, boxes.Contains(box, BoxPoint{actor.x, actor.y}) ? 1 : 0);
+}
+
 }  // namespace zorbo::op

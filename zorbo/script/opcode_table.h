@@ -415,7 +415,7 @@ inline constexpr SubOpcode kPolygonSubs[] = {
   OPCODE(0xAC, SoundKludge,         "sound-kludge",          "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xAD, InList2,             "in-list-2",             "",   kNoSubs)             /* comparisons and lists          */ \
   OPCODE(0xAE, SystemCommand,       "system-command",        "u",  kSystemSubs)         /* system                         */ \
-  OPCODE(0xAF, Illegal,             "actor-in-box",          "",   kNoSubs)             /* awaits rooms and display       */ \
+  OPCODE(0xAF, ActorInBox,          "actor-in-box",          "",   kNoSubs)             /* walk boxes                     */ \
   OPCODE(0xB0, Delay,               "delay",                 "",   kNoSubs)             /* delays and waits               */ \
   OPCODE(0xB1, DelaySeconds,        "delay-seconds",         "",   kNoSubs)             /* delays and waits               */ \
   OPCODE(0xB2, DelayMinutes,        "delay-minutes",         "",   kNoSubs)             /* delays and waits               */ \

@@ -238,4 +238,21 @@ TEST(Walking, WalkInstructions) {
   EXPECT_EQ(w.A(2).target_facing, kRight);
 }
 
+TEST(Walking, ActorInBoxAsksTheBoxesGeometry) {
+  // G100 = whether actor 1 stands in box G101.
+  Walking w(kStairs, "push-byte 1\n push-var G101\n actor-in-box\n write-var G100");
+  w.Put(1, 40, 100);  // on the edge that boxes 1 and 2 share
+  struct Case {
+    int32_t box;
+    int32_t in;
+  };
+  for (const Case c : {Case{1, 1}, Case{2, 1}, Case{3, 0}, Case{0, 0}}) {
+    w.fixture->G(101) = c.box;
+    w.fixture->Start(1);
+    EXPECT_EQ(w.fixture->G(100), c.in) << "box " << c.box;
+  }
+  w.fixture->G(101) = 9;
+  EXPECT_EQ(FatalMessage([&] { w.fixture->Start(1); }), "illegal box 9 (min 0, max 5)");
+}
+
 }  // namespace
