@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Draws the demo's room art: a sunny meadow (1280 x 440) with its z-plane mask and an evening
-palette, the cosy burrow (640 x 440) with its objects' pictures, and the map pinned on the
-burrow's wall (a wiz image in the burrow's palette, its torn-off corners transparent). Deterministic (a fixed random seed, no outside input); writes 8-bit indexed
+palette, the pond west of it (640 x 440) with the daisy on its bank, the cosy burrow (640 x 440)
+with its objects' pictures, and the map pinned on the burrow's wall (a wiz image in the burrow's palette, its torn-off corners transparent). Deterministic (a fixed random seed, no outside input); writes 8-bit indexed
 PNGs with the standard library only. The build uses the checked-in PNGs; this is how they were
 made:  python3 demo/art/make_art.py demo/art
 
 Each picture has its own 256-colour palette built from colour ramps (one per material). A pixel
 is painted with a material and a brightness from 0 to 1; an ordered 4 x 4 dither picks between
 the two nearest shades of the ramp, so gradients stay smooth. Entry 0 is black (the fade colour),
-entry 1 the dark outline and entry 15 the light colour of printed lines, and no entry from 16 on has all three components at 252 or more, since the engine keeps its
+entry 1 the dark outline, entries 2 to 4 the verbs' and the sheep's text colours, entry 15 the
+light colour of printed lines, and no entry from 16 on has all three components at 252 or more, since the engine keeps its
 previous colour for such entries when it loads a room palette.
 """
 
@@ -116,7 +117,17 @@ MEADOW_W, MEADOW_H = 1280, 480
 SUN = (1010, 86)
 
 
-def meadow_palette(c, dusk=False):
+def interface_colours(c):
+    """Entries 2 to 14, the same in every room: 2 the verbs' text, 3 the verb under the pointer and
+    the verb chosen, 4 the sheep's spoken lines; the rest black."""
+    c.colour((150, 162, 186))  # 2: a verb
+    c.colour((255, 214, 72))  # 3: a verb highlighted
+    c.colour((246, 176, 206))  # 4: the sheep's lines
+    for _ in range(10):
+        c.colour((0, 0, 0))
+
+
+def meadow_palette(c, dusk=False, extra=()):
     """The day palette, or with dusk the evening one: the same ramps at the same indexes, so
     a script can switch the meadow to evening by choosing the room's palette 1."""
 
@@ -126,8 +137,7 @@ def meadow_palette(c, dusk=False):
         return [(r * 0.78 + 14, g * 0.58 + 4, b * 0.62 + 18) for r, g, b in stops]
 
     c.colour((20, 16, 12))  # 1: outline
-    for _ in range(13):
-        c.colour((0, 0, 0))
+    interface_colours(c)
     c.colour((255, 246, 214))  # 15: text
     if dusk:
         c.ramp("sky", [(34, 24, 84), (96, 58, 128), (214, 110, 96), (246, 184, 110)], 40)
@@ -150,6 +160,8 @@ def meadow_palette(c, dusk=False):
     c.ramp("door", tone([(20, 60, 40), (40, 120, 80), (90, 170, 120)]), 8)
     c.ramp("brass", [(120, 90, 20), (230, 190, 70)], 4)
     c.ramp("stone", tone([(80, 80, 84), (150, 146, 140), (210, 206, 196)]), 10)
+    for name, stops, count in extra:
+        c.ramp(name, stops, count)
     c.finish_palette()
 
 
@@ -354,6 +366,80 @@ def make_meadow():
 
 
 # ---------------------------------------------------------------------------------------------
+# The pond: west of the meadow, one screen wide, with reeds on its far side and a daisy on the
+# bank. Its palette is the meadow's by day with a ramp for the water.
+
+POND = (320, 372, 172, 36)  # centre and radii of the water
+DAISY_BOX = (512, 384, 16, 24)
+
+
+def pond_hills(x):
+    return 326 - 22 * math.sin(x / 120.0 + 1.1) - 9 * math.sin(x / 41.0)
+
+
+def draw_water(c):
+    cx, cy, rx, ry = POND
+    for x, y, dx, dy in disc(cx, cy, rx + 7, ry + 6):
+        c.put(x, y, "path", 0.35 + dy * 0.2)
+    for x, y, dx, dy in disc(cx, cy, rx, ry):
+        ripple = 0.08 * math.sin(x / 6.0 + 3 * math.sin(y / 3.0))
+        reflection = 0.25 if abs(x - 420) < 22 and dy < 0.2 else 0.0
+        c.put(x, y, "water", 0.62 - dy * 0.3 + ripple + reflection)
+
+
+def draw_reeds(c, rng):
+    for _ in range(34):
+        x = rng.randrange(96, 146)
+        bottom = rng.randrange(372, 398)
+        height = rng.randrange(44, 80)
+        lean = rng.uniform(-0.15, 0.15)
+        for k in range(height):
+            c.put(int(x + lean * k), bottom - k, "leaf", 0.3 + k / height * 0.4)
+        if rng.random() < 0.6:
+            tx = int(x + lean * height)
+            for k in range(9):
+                c.put(tx, bottom - height - k, "bark", 0.35)
+                c.put(tx + 1, bottom - height - k, "bark", 0.55)
+
+
+def draw_daisy(c):
+    x0, y0, _, _ = DAISY_BOX
+    cx, cy = x0 + 8, y0 + 8
+    for y in range(cy + 3, y0 + 23):
+        c.put(cx, y, "leaf", 0.45)
+    for angle in range(8):
+        a = angle / 8 * math.tau
+        for r in range(2, 7):
+            c.put(int(round(cx + math.cos(a) * r)), int(round(cy + math.sin(a) * r * 0.8)), "white", 0.9)
+    for x, y, dx, dy in disc(cx, cy, 2.2, 2.2):
+        c.put(x, y, "yellow", 0.8)
+
+
+def make_pond():
+    rng = random.Random(2026)
+    c = Canvas(640, MEADOW_H)
+    meadow_palette(c, extra=[("water", [(20, 60, 120), (60, 130, 190), (190, 226, 246)], 8)])
+    draw_sky(c)
+    for cx, cy, size in ((150, 80, 60), (470, 60, 74)):
+        draw_cloud(c, cx, cy, size, rng)
+    draw_ridge(c, far_hills, "far", 0.85, 0.35, 0.05, 360)
+    draw_ridge(c, pond_hills, "hill", 0.8, 0.3, 0.06, c.height)
+    for x in range(c.width):
+        top = int(pond_hills(x))
+        for y in range(top + 30, c.height):
+            wave = 0.06 * math.sin(x / 13.0 + y / 7.0)
+            c.put(x, y, "grass", 0.55 + (y - top) / 600.0 + wave)
+    draw_tree(c, 590, 352, 0.7, rng)
+    draw_water(c)
+    draw_reeds(c, rng)
+    room = bytes(c.pixels)
+    draw_daisy(c)
+    daisy = cut(c, DAISY_BOX)
+    c.pixels[:] = room
+    return c, daisy
+
+
+# ---------------------------------------------------------------------------------------------
 # The burrow: a round earthen room lit by a fire and a round window.
 
 FIRE = (140, 350)
@@ -362,8 +448,7 @@ WINDOW = (430, 170)
 
 def burrow_palette(c):
     c.colour((18, 12, 8))  # 1: outline
-    for _ in range(13):
-        c.colour((0, 0, 0))
+    interface_colours(c)
     c.colour((255, 246, 214))  # 15: text
     c.ramp("earth", [(30, 18, 12), (92, 58, 34), (168, 116, 66), (224, 176, 112)], 32)
     c.ramp("floor", [(40, 24, 14), (112, 72, 40), (196, 140, 84)], 20)
@@ -617,6 +702,9 @@ def main():
     write_room_png(os.path.join(out, "burrow.png"), burrow)
     for name, (width, height, pixels) in burrow_objects(burrow).items():
         write_png(os.path.join(out, name), width, height, pixels, burrow.palette)
+    pond, daisy = make_pond()
+    write_room_png(os.path.join(out, "pond.png"), pond)
+    write_png(os.path.join(out, "pond-daisy.png"), daisy[0], daisy[1], daisy[2], pond.palette)
     chart = make_map(burrow)
     write_png(os.path.join(out, "map.png"), chart.width, chart.height, chart.pixels, chart.palette, MAP_CLEAR)
 
