@@ -95,10 +95,12 @@ constexpr const char* kUsage =
     "  codec smallest|1|16|32 the cel codec (default smallest; 1: at most 63 colours,\n"
     "                         16: cels up to 255 x 255, 32: run sequences and mirror no only)\n"
     "  mirror yes|no          cels mirrored when the actor faces left (default yes)\n"
+    "  aux FILE.png X Y       an aux frame (0, 1, ...) painted at X, Y from the actor; its tRNS\n"
+    "                         colour leaves the view alone; erased when the actor moves on\n"
     "  sequence NAME          the program below, one instruction a line; LABEL: names a place\n"
     "    cel N | blank | jump L | set V X | add V X | take V L | jump-if V OP X L\n"
     "    random V MIN MAX | animate N | speak N | jump-talking L | jump-silent L\n"
-    "    zplane N | remove    (V: actor variable 0-16; OP: == != < <= > >=)\n"
+    "    zplane N | remove | aux-frame N   (V: actor variable 0-16; OP: == != < <= > >=)\n"
     "  cue ANIMATION DIRECTION|all LAYER loop|hold|run|silent SEQUENCE\n"
     "                         loop and hold step over cels only; run and silent run programs,\n"
     "                         which must show a cel or blank in every step\n";

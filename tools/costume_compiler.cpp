@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/atomic_file.h"
+#include "tools/aux_frame_writer.h"
 #include "tools/indexed_png.h"
 
 namespace rktool {
@@ -40,6 +41,7 @@ enum Token : uint8_t {
   kSpeak = 0xA0,
   kJumpTalking = 0xA1,
   kJumpSilent = 0xA2,
+  kAuxFrame = 0x8E,
 };
 
 constexpr std::array<const char*, 6> kComparisons = {"==", "!=", "<", "<=", ">", ">="};
@@ -129,6 +131,9 @@ class Compiler {
     if (keyword == "sheet") {
       Expect(words, 4, "sheet FILE.png WIDTH HEIGHT");
       Sheet(words[1], Number(words[2], 1, 4096, "width"), Number(words[3], 1, 4096, "height"));
+    } else if (keyword == "aux") {
+      Expect(words, 4, "aux FILE.png X Y");
+      AuxFrame(words[1], Number(words[2], -32768, 32767, "x"), Number(words[3], -32768, 32767, "y"));
     } else if (keyword == "transparent") {
       Expect(words, 2, "transparent COLOUR");
       if (!cels_.empty()) Fail("transparent comes before the sheets");
@@ -192,6 +197,34 @@ class Compiler {
         cels_.push_back(std::move(cel));
       }
     }
+  }
+
+  // An aux frame: the picture's pixels paint the room view beside the actor, its transparent
+  // colour (tRNS) leaves the view alone; the whole picture is the area it changes and the area
+  // erased when the actor moves on.
+  void AuxFrame(const std::string& file, int32_t x, int32_t y) {
+    const std::filesystem::path path = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file) : base_dir_ / file;
+    IndexedImage image;
+    try {
+      image = ReadIndexedImage(path);
+    } catch (const std::exception& error) {
+      Fail(error.what());
+    }
+    const IndexedPicture& picture = image.picture;
+    if (x + picture.width - 1 > 32767 || y + picture.height - 1 > 32767) Fail("the aux frame reaches too far from the actor");
+    AuxFrameSpec frame;
+    frame.x_offset = static_cast<int16_t>(x);
+    frame.y_offset = static_cast<int16_t>(y);
+    frame.width = static_cast<uint16_t>(picture.width);
+    frame.height = static_cast<uint16_t>(picture.height);
+    for (const uint8_t pixel : picture.pixels) {
+      frame.pixels.push_back(image.transparent && pixel == *image.transparent ? kAuxKeep : int16_t{pixel});
+    }
+    const AuxArea whole{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + picture.width - 1),
+                        static_cast<int16_t>(y + picture.height - 1)};
+    frame.changed = {whole};
+    frame.erase = whole;
+    aux_frames_.push_back(std::move(frame));
   }
 
   void Cue(const std::vector<std::string>& words) {
@@ -278,6 +311,7 @@ class Compiler {
     costume.flags = mirror_ ? 0 : 1;
     costume.palette = Palette(codec);
     for (size_t cel = 0; cel < cels_.size(); ++cel) costume.cels.push_back(EncodeCel(cel, codec, costume.palette));
+    if (!aux_frames_.empty()) costume.aux_frames = BuildAuxFrames(aux_frames_);
 
     std::map<std::string, std::pair<uint16_t, uint16_t>> placed;  // start, offset of the last token
     for (const std::string& name : order_) {
@@ -434,6 +468,12 @@ class Compiler {
       PutToken(out, kSpeak);
       out.push_back(static_cast<uint8_t>(Number(words[1], 1, 15, "talk line")));
       out.push_back(0);
+    } else if (op == "aux-frame") {
+      expect(2, "aux-frame N");
+      const int32_t frame = Number(words[1], 0, 0xFFFF, "aux frame");
+      if (frame >= static_cast<int32_t>(aux_frames_.size())) Fail("no aux frame " + words[1]);
+      PutToken(out, kAuxFrame);
+      Put16(out, frame);
     } else if (op == "zplane") {
       expect(2, "zplane N");
       PutToken(out, kZPlane);
@@ -458,6 +498,7 @@ class Compiler {
   std::vector<std::string> order_;
   Sequence* current_ = nullptr;
   std::vector<CueLine> cues_;
+  std::vector<AuxFrameSpec> aux_frames_;
 };
 
 }  // namespace

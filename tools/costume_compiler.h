@@ -11,6 +11,10 @@
 //                          of its bottom row, X = W / 2, Y = H - 1)
 //   codec smallest|1|16|32 the cel codec (default: whichever makes the smallest costume)
 //   mirror yes|no          whether cels are mirrored when the actor faces left (default yes)
+//   aux FILE.png X Y       an aux frame (numbered 0, 1, ... in order): the picture is painted into
+//                          the room view with its top-left corner X, Y from the actor's position,
+//                          its transparent colour (tRNS) leaving the view alone; the whole picture
+//                          is restored from the background when the actor moves on
 //   sequence NAME          starts a sequence: the instructions below, one a line, form its program
 //   cue ANIMATION DIRECTION LAYER MODE SEQUENCE
 //                          animation ANIMATION (0-255), facing DIRECTION (0-3, or "all") starts
@@ -31,6 +35,7 @@
 //   speak N                  speak talk line N (1-15)
 //   jump-talking LABEL       go on at LABEL while the actor talks
 //   jump-silent LABEL        go on at LABEL while it does not
+//   aux-frame N              show no cel; once the program moves on, paint aux frame N
 //   zplane N                 draw the actor on z-plane N
 //   remove                   take the actor out of its room
 // A program must show a cel or blank between any two returns to its start, or the engine stops

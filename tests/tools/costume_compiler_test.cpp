@@ -10,6 +10,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/zorbo/display/room_blocks.h"
 #include "tools/costume_compiler.h"
+#include "tools/aux_frame_writer.h"
 #include "tools/game_writer.h"
 #include "tools/indexed_png.h"
 #include "tools/room_pictures.h"
@@ -126,6 +127,34 @@ TEST(CostumeCompiler, ProgramsAndCuesAsTheirBytes) {
             (Bytes{0xC0, 0x20, 1, 0x00, 0x00, 0x00, 0x00, 0x01,     // still: cel 1 at (0, 0)
                    0xC0, 0x20, 1, 0xFE, 0xFF, 0xFE, 0xFF}));         // walk: cel 0 at (-2, -2)
   EXPECT_EQ(Bytes(frames.sequences.end() - 4, frames.sequences.end()), (Bytes{0xC0, 0x30, 8, 0}));
+}
+
+TEST(CostumeCompiler, AuxFramesFromPictures) {
+  const Fixture f;
+  rktool::IndexedImage spark;
+  spark.picture = {2, 2, {4, 9, 9, 6}};
+  spark.palette.resize(16);
+  spark.transparent = 9;
+  rktool::WriteIndexedImage(f.dir.path() / "spark.png", spark);
+  const CostumeSource costume = f.Compile(
+      "sheet sheet.png 4 3\naux spark.png -1 -5\nsequence s\nstart:\n  cel 0\n  aux-frame 0\n  jump-talking start\ncue 1 0 0 run s\n");
+  EXPECT_EQ(costume.sequences, (Bytes{0x00, 0xC0, 0x8E, 0x00, 0x00, 0xC0, 0xA1, 0x00, 0x00}));
+  rktool::AuxFrameSpec expected;
+  expected.x_offset = -1;
+  expected.y_offset = -5;
+  expected.width = 2;
+  expected.height = 2;
+  expected.pixels = {4, rktool::kAuxKeep, rktool::kAuxKeep, 6};
+  expected.changed = {{-1, -5, 0, -4}};
+  expected.erase = rktool::AuxArea{-1, -5, 0, -4};
+  EXPECT_EQ(costume.aux_frames, rktool::BuildAuxFrames({expected}));
+
+  try {
+    f.Compile("sheet sheet.png 4 3\nsequence s\n  cel 0\n  aux-frame 0\ncue 1 0 0 run s\n");
+    ADD_FAILURE() << "a frame the costume lacks";
+  } catch (const rktool::CostumeSourceError& error) {
+    EXPECT_EQ(std::string(error.what()), "test.costume:4: no aux frame 0");
+  }
 }
 
 TEST(CostumeCompiler, TheSmallestCodecIsTheDefault) {
