@@ -347,8 +347,10 @@ inline uint32_t Choose(uint32_t mask, uint32_t a, uint32_t b) { return b ^ ((a ^
 
 // Literals one after another are the commonest codes where neighbouring pixels differ in the
 // codec's order (columns of noisy art). After a literal that another follows, a step of a column
-// decoder takes up to kLiteralRun more of them, four at a time with a fixed shift each.
-constexpr size_t kLiteralRun = 64;
+// decoder takes up to kLiteralRun more of them, kLiteralsPerRefill at a time with a fixed shift
+// each: literals have at most 10 bits, and a refilled reader holds at least 56.
+constexpr size_t kLiteralsPerRefill = 5;
+constexpr size_t kLiteralRun = 13 * kLiteralsPerRefill;
 
 [[gnu::always_inline]] inline size_t TakeLiterals(BitReader& in, uint8_t* to, uint32_t& colour, uint32_t mask,
                                                   uint32_t length) {
@@ -357,14 +359,14 @@ constexpr size_t kLiteralRun = 64;
     in.Refill();
     uint64_t code = in.Peek64();
     size_t now = 0;
-    for (; now < 4 && (code & 3) == 1; ++now) {
+    for (; now < kLiteralsPerRefill && (code & 3) == 1; ++now) {
       colour = static_cast<uint32_t>(code >> 2) & mask;
       to[taken + now] = static_cast<uint8_t>(colour);
       code >>= length;
     }
     in.Consume(static_cast<uint32_t>(now * length));
     taken += now;
-    if (now < 4) break;
+    if (now < kLiteralsPerRefill) break;
   }
   return taken;
 }
