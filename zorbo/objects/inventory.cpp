@@ -100,7 +100,8 @@ void RemoveObject(Engine& engine, int32_t object) {
     state.InventoryObjectNumber[static_cast<size_t>(slot)] = 0;
     return;
   }
-  for (int32_t i = 0; i <= engine.room.object_count; ++i) {
+  // The table is empty until the first room is entered.
+  for (int32_t i = 0; i <= engine.room.object_count && static_cast<size_t>(i) < state.Objects.size(); ++i) {
     RoomObject& entry = state.Objects[static_cast<size_t>(i)];
     if (entry.number != object) continue;
     if (entry.flobject_slot == 0) return;
@@ -178,8 +179,9 @@ void LoadFlobject(Engine& engine, int32_t object, int32_t entry) {
 }
 
 void SetKeepFlag(Engine& engine, int32_t object, bool keep) {
-  for (int32_t i = 0; i <= engine.room.object_count; ++i) {
-    RoomObject& entry = engine.objects.Objects[static_cast<size_t>(i)];
+  std::vector<RoomObject>& objects = engine.objects.Objects;
+  for (int32_t i = 0; i <= engine.room.object_count && static_cast<size_t>(i) < objects.size(); ++i) {
+    RoomObject& entry = objects[static_cast<size_t>(i)];
     if (entry.number != object) continue;
     entry.flags = keep ? (entry.flags | kObjectKeep) : (entry.flags & ~kObjectKeep);
     return;
