@@ -2,7 +2,10 @@
 // controls.
 #include "widgets/dialog_spec.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "widgets/bitmap_font.h"
 
 namespace widgets {
 
@@ -27,6 +30,11 @@ bool ButtonUsable(const DialogSpec& dialog, const Control& button) {
     if (field == nullptr || !IsFilled(field->text)) return false;
   }
   return true;
+}
+
+int LabelHeight(std::string_view text, int width) {
+  const size_t lines = WrapText(text, std::max(1, width / kGlyphWidth)).size();
+  return static_cast<int>(std::max<size_t>(1, lines)) * kLabelLineHeight;
 }
 
 int UnattendedResult(const DialogSpec& dialog) {

@@ -34,6 +34,8 @@ enum class ControlKind : uint8_t {
 
 // The rows of radio groups and list boxes.
 inline constexpr int kItemHeight = 12;
+// The lines of a label's wrapped text.
+inline constexpr int kLabelLineHeight = 10;
 
 struct Control {
   ControlKind kind = ControlKind::Label;
@@ -78,6 +80,8 @@ struct DialogSpec {
 bool IsFilled(std::string_view text);
 // Whether a button can be pressed now: enabled, with the fields it needs filled.
 bool ButtonUsable(const DialogSpec& dialog, const Control& button);
+// The height a label of that width needs for all the lines of its text (one line at least).
+int LabelHeight(std::string_view text, int width);
 // The result a dialog gives when nobody answers it: its default button when usable, else its
 // cancel button, else the first usable button; 0 when it has none.
 int UnattendedResult(const DialogSpec& dialog);

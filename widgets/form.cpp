@@ -16,7 +16,6 @@ constexpr int kRadioSize = 12;   // the circle of a radio item
 constexpr int kCaptionGap = 6;   // between a box or circle and its caption
 constexpr int kScrollBarWidth = 14;
 constexpr int kFieldPadding = 4;  // between a text field's edge and its text
-constexpr int kLineHeight = 10;   // label lines
 constexpr int kWheelRows = 3;
 
 // The circle of a radio item, 12 x 12: 'd' shadow, 'k' black, 'w' white, 'g' face.
@@ -498,7 +497,7 @@ void Form::DrawLabel(Canvas& canvas, const Control& control) const {
   const Rect rect = OnCanvas(control.rect);
   const std::vector<std::string> lines = WrapText(control.text, std::max(1, rect.Width() / kGlyphWidth));
   for (size_t i = 0; i < lines.size(); ++i) {
-    const int y = rect.top + static_cast<int>(i) * kLineHeight;
+    const int y = rect.top + static_cast<int>(i) * kLabelLineHeight;
     if (y + kGlyphHeight > rect.bottom && i > 0) break;
     if (control.enabled) {
       canvas.Text(rect.left, y, lines[i], colors::kBlack, !control.plain_text);

@@ -11,7 +11,6 @@ namespace widgets {
 namespace {
 
 constexpr int kMargin = 12;
-constexpr int kLineHeight = 10;
 constexpr int kButtonWidth = 72;
 constexpr int kButtonHeight = 22;
 constexpr int kCheckHeight = 12;
@@ -41,7 +40,7 @@ DialogSpec MakeMessageDialog(const MessageDialog& message, Size canvas) {
   std::vector<std::string> lines = WrapText(message.text, std::max(1, text_columns));
   // The most lines the dialog can show and still fit the canvas with its buttons.
   const int fixed_height = kTitleHeight + 3 * kMargin + check_height + kButtonHeight;
-  const int max_lines = std::max(1, (canvas.height - fixed_height - kMargin) / kLineHeight);
+  const int max_lines = std::max(1, (canvas.height - fixed_height - kMargin) / kLabelLineHeight);
   if (static_cast<int>(lines.size()) > max_lines) {
     lines.resize(static_cast<size_t>(max_lines));
     lines.back() = "...";
@@ -57,7 +56,7 @@ DialogSpec MakeMessageDialog(const MessageDialog& message, Size canvas) {
                       TextWidth(message.title) + 2 * kMargin, kMinDialogWidth});
   }
   width = std::clamp(width, kMinDialogWidth, std::min(kMaxDialogWidth, canvas.width));
-  const int text_height = std::max(with_icon ? kIconPixels : 0, static_cast<int>(lines.size()) * kLineHeight);
+  const int text_height = std::max(with_icon ? kIconPixels : 0, static_cast<int>(lines.size()) * kLabelLineHeight);
 
   DialogSpec dialog;
   dialog.id = message.id;

@@ -172,12 +172,14 @@ bool InputDialog(Engine& engine, std::string_view title, std::string_view prompt
   widgets::DialogSpec dialog;
   dialog.id = "input";
   dialog.title = std::string(title);
-  dialog.size = {400, 96};
-  widgets::Control label = widgets::MakeLabel(std::string(prompt), {10, 8, 390, 32});
+  const int prompt_height = widgets::LabelHeight(prompt, 380);
+  dialog.size = {400, prompt_height + 74};
+  widgets::Control label = widgets::MakeLabel(std::string(prompt), {10, 8, 390, 8 + prompt_height});
   label.plain_text = true;
   dialog.controls.push_back(std::move(label));
+  const int top = prompt_height + 14;
   dialog.controls.push_back(
-      widgets::MakeTextField("text", text.substr(0, kInputTextLength), kInputTextLength, {10, 36, 390, 54}));
+      widgets::MakeTextField("text", text.substr(0, kInputTextLength), kInputTextLength, {10, top, 390, top + 18}));
   AddOkCancel(dialog, {});
   dialog.focus = "text";
   // Placed as every dialog is by default: centred across, a quarter of the free height down.

@@ -83,15 +83,18 @@ widgets::DialogSpec PauseSpec(const Engine& engine) {
   const std::string& title = Text(engine, DialogText::PauseTitle);
   const std::string& message = Text(engine, DialogText::PauseMessage);
   dialog.title = title.empty() ? "Game paused" : title;
-  dialog.size = {320, 108};
-  widgets::Control text =
-      widgets::MakeLabel(message.empty() ? "Press the play button to continue playing." : message, {10, 10, 310, 66});
+  const std::string shown = message.empty() ? "Press the play button to continue playing." : message;
+  // A long message makes the dialog taller, up to what the picture holds.
+  const int text_height = std::clamp(widgets::LabelHeight(shown, 300), 30, 360);
+  dialog.size = {320, text_height + 52};
+  widgets::Control text = widgets::MakeLabel(shown, {10, 10, 310, 10 + text_height});
   text.plain_text = true;
   dialog.controls.push_back(std::move(text));
-  dialog.controls.push_back(widgets::MakeButton("play", "&Play", kPausePlay, {10, 76, 80, 98}));
-  dialog.controls.push_back(widgets::MakeButton("quit", "&Quit", kPauseQuit, {88, 76, 158, 98}));
-  dialog.controls.push_back(widgets::MakeButton("options", "&Options...", kPauseOptions, {166, 76, 262, 98}));
-  dialog.controls.push_back(widgets::MakeButton("help", "&Help", kPauseHelp, {270, 76, 310, 98}));
+  const int top = text_height + 20;
+  dialog.controls.push_back(widgets::MakeButton("play", "&Play", kPausePlay, {10, top, 80, top + 22}));
+  dialog.controls.push_back(widgets::MakeButton("quit", "&Quit", kPauseQuit, {88, top, 158, top + 22}));
+  dialog.controls.push_back(widgets::MakeButton("options", "&Options...", kPauseOptions, {166, top, 262, top + 22}));
+  dialog.controls.push_back(widgets::MakeButton("help", "&Help", kPauseHelp, {270, top, 310, top + 22}));
   dialog.default_button = "play";
   dialog.cancel_button = "play";
   return dialog;
