@@ -27,6 +27,7 @@
 #include "zorbo/shell/problems.h"
 #include "zorbo/shell/settings.h"
 #include "zorbo/shell/window.h"
+#include "zorbo/sound/mixer.h"
 #include "zorbo/sound/sound_options.h"
 
 namespace zorbo {
@@ -471,7 +472,17 @@ int PauseOutcome(Engine& engine) {
 }  // namespace
 
 void ShowPauseDialog(Engine& engine) {
-  switch (PauseOutcome(engine)) {
+  // The game is paused, its sound too, until the player plays on.
+  PauseWaveOutput(engine, true);
+  int outcome = kOptionsOk;
+  try {
+    outcome = PauseOutcome(engine);
+  } catch (...) {
+    PauseWaveOutput(engine, false);
+    throw;
+  }
+  PauseWaveOutput(engine, false);
+  switch (outcome) {
     case kOptionsRestart: RequestRestart(engine, true); return;
     case kOptionsQuit: CloseMainWindow(engine); return;
     case kOptionsLoad: StartOptionsScript(engine, 1, kScriptLoad, 0); return;
