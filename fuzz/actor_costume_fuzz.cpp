@@ -4,17 +4,12 @@
 //
 // Input: the animation, the direction, the scale, the actor's flip byte and plane, then the
 // costume's payload (the AKOS block's children).
-#include <unistd.h>
-
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <span>
 
-#include "fuzz/store_fuzz_support.h"
+#include "fuzz/engine_fixture.h"
 #include "zorbo/actors/actor_draw.h"
 #include "zorbo/actors/actors.h"
 #include "zorbo/actors/costume_program.h"
@@ -28,34 +23,27 @@ namespace {
 constexpr uint32_t kHeapBytes = 256 * 1024;
 constexpr int kFrames = 6;
 
-const std::filesystem::path& Root() {
-  static const std::filesystem::path root = [] {
-    char name[] = "/tmp/actor_costume_fuzz.XXXXXX";
-    const std::filesystem::path made = mkdtemp(name);
-    std::filesystem::create_directories(made / "drive_c" / "GAME");
-    return made;
-  }();
-  return root;
+fuzz::Maxima SmallMaxima() {
+  fuzz::Maxima maxima{};
+  maxima.fill(4);
+  return maxima;
 }
 
-// One engine serves every run: each run replaces the costume glob and actor 1's record and empties
-// the animation queue, which is all the state a run reads.
-zorbo::Engine& SharedEngine() {
-  static zorbo::HeadlessPlatform platform({.quiet = true});
-  static const std::unique_ptr<zorbo::Engine> engine = [] {
-    auto made = store_fuzz::MakeEngine(platform, Root());
-    std::array<uint16_t, common::kMaximaCount> maxima{};
-    maxima.fill(4);
-    zorbo::CreateResourceTables(made->store, maxima);
-    if (!zorbo::InitHeap(*made, kHeapBytes)) std::abort();
-    made->script.TarskVariables.assign(zorbo::kSystemVariableCount, 0);
-    zorbo::ResetVirtualScreens(made->screens);
-    zorbo::MakeZPlaneBuffer(made->screens, 1, 480);
-    zorbo::ResetActors(*made);
-    made->room.number = 1;
-    return made;
-  }();
-  return *engine;
+// The current room (room 1, of one z-plane) on whole screens, and the actor table as a restart
+// leaves it; every input starts from there.
+fuzz::EngineFixture& Fixture() {
+  static fuzz::EngineFixture fixture({.name = "actor_costume_fuzz",
+                                      .heap_bytes = kHeapBytes,
+                                      .maxima = SmallMaxima(),
+                                      .prepare = [](zorbo::Engine& engine) {
+                                        engine.store.index.maxima = SmallMaxima();
+                                        engine.script.TarskVariables.assign(zorbo::kSystemVariableCount, 0);
+                                        zorbo::ResetVirtualScreens(engine.screens);
+                                        zorbo::MakeZPlaneBuffer(engine.screens, 1, 480);
+                                        zorbo::ResetActors(engine);
+                                        engine.room.number = 1;
+                                      }});
+  return fixture;
 }
 
 }  // namespace
@@ -63,7 +51,7 @@ zorbo::Engine& SharedEngine() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const std::span<const uint8_t> payload(data + 4, size - 4);
-  zorbo::Engine& engine = SharedEngine();
+  zorbo::Engine& engine = Fixture().Reset();
   try {
     const auto length = static_cast<uint32_t>(payload.size() + common::kBlockHeaderSize);
     uint8_t* glob = zorbo::AllocateGlob(engine, zorbo::kTypeCostume, 1, length);
@@ -71,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 4; ++i) glob[4 + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
     if (!payload.empty()) std::memcpy(glob + common::kBlockHeaderSize, payload.data(), payload.size());
 
-    engine.actors.queue_count = 0;
     zorbo::Actor& actor = engine.actors.actors[1];
     actor = zorbo::Actor{};
     actor.room = 1;
