@@ -144,6 +144,7 @@ std::unique_ptr<zorbo::Platform> MakePlatform(const Options& options) {
     zorbo::HeadlessOptions headless;
     if (options.events) headless.events = zorbo::LoadEventsFile(*options.events);
     if (options.answers) headless.answers = zorbo::LoadAnswersFile(*options.answers);
+    headless.record_sound = options.audio_out.has_value();  // a long run keeps no sound it never writes
     headless.print_to = options.print_to;
     return std::make_unique<zorbo::HeadlessPlatform>(std::move(headless));
   }

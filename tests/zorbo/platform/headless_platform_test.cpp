@@ -1,5 +1,5 @@
 // The headless platform: virtual clock and event timing, positions through the window layout,
-// window state, scripted dialogs, and the shown picture with its cursor.
+// window state, scripted dialogs, the shown picture with its cursor, and the sound card's recording.
 #include "zorbo/platform/headless/headless_platform.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +248,34 @@ TEST(HeadlessPlatform, CursorOverlayIsDrawnAtItsHotSpotAndClipped) {
 
   platform->SetCursorOverlay(std::nullopt);
   EXPECT_EQ(platform->LastPicture().Row(50)[100], 0);
+}
+
+// A run that writes no sound keeps none: the virtual card plays the same (its buffers are done on
+// time), but its recording stays empty however long the run goes on.
+TEST(HeadlessPlatform, TheSoundCardKeepsItsRecordingOnlyWhenAsked) {
+  for (const bool record : {true, false}) {
+    SCOPED_TRACE(record ? "recording" : "not recording");
+    HeadlessOptions options;
+    options.record_sound = record;
+    HeadlessPlatform platform(std::move(options));
+    WaveDevice& card = *platform.WaveOutput();
+    ASSERT_TRUE(card.Open());
+    std::vector<uint8_t> bytes(1000, 200);
+    WaveHeader header;
+    header.lpData = bytes.data();
+    header.dwBufferLength = static_cast<uint32_t>(bytes.size());
+    ASSERT_TRUE(card.Prepare(header));
+    ASSERT_TRUE(card.Write(header));
+    platform.SleepMs(1000);
+    EXPECT_TRUE(header.Done());
+    const std::vector<uint8_t>& recording = platform.AudioRecording();
+    if (!record) {
+      EXPECT_TRUE(recording.empty());
+      continue;
+    }
+    ASSERT_GE(recording.size(), kWaveRate);
+    EXPECT_EQ(std::vector<uint8_t>(recording.begin(), recording.begin() + 1000), bytes);
+  }
 }
 
 }  // namespace

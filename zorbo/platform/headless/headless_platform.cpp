@@ -187,6 +187,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
       dialog_log_(options.quiet ? &quiet_log_ : options.dialog_log),
       print_to_(std::move(options.print_to)),
       sound_card_(options.sound_card) {
+  wave_.KeepRecording(options.record_sound);
   layout_.mode = WindowMode::FullScreen;
   layout_.client = screen_;
 }

@@ -42,6 +42,7 @@ struct HeadlessOptions {
   std::ostream* dialog_log = nullptr;  // where dialogs print themselves; standard error when null
   bool quiet = false;                  // dialogs print nothing (fuzzing, benchmarks)
   bool sound_card = true;              // false: the machine has no wave-output device
+  bool record_sound = true;            // false: what the virtual card plays is not kept
   // Printed pages are saved here as PDF files; without it the run has no printer and keeps none.
   std::optional<std::filesystem::path> print_to;
 };

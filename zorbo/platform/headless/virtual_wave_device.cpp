@@ -69,12 +69,22 @@ void VirtualWaveDevice::AdvanceTo(uint64_t now_ms) {
   // silent while time goes on.
   open_ms_ += elapsed;
   const uint64_t target = open_ms_ * kWaveRate / 1000 + kVirtualDriverLead;
-  if (recording_.size() >= target) return;
-  const uint64_t count = target - recording_.size();
+  if (played_ >= target) return;
+  const uint64_t count = target - played_;
   if (paused_) {
-    recording_.insert(recording_.end(), count, kWaveSilence);
+    Play(nullptr, count);
   } else {
     Take(count);
+  }
+}
+
+void VirtualWaveDevice::Play(const uint8_t* bytes, uint64_t count) {
+  played_ += count;
+  if (!keep_recording_) return;
+  if (bytes == nullptr) {
+    recording_.insert(recording_.end(), count, kWaveSilence);
+  } else {
+    recording_.insert(recording_.end(), bytes, bytes + count);
   }
 }
 
@@ -84,7 +94,7 @@ void VirtualWaveDevice::Take(uint64_t count) {
     WaveHeader& header = *queue_.front();
     const uint32_t done = header.reserved.load();
     const auto piece = static_cast<uint32_t>(std::min<uint64_t>(count, header.dwBufferLength - done));
-    recording_.insert(recording_.end(), header.lpData + done, header.lpData + done + piece);
+    Play(header.lpData + done, piece);
     header.reserved.store(done + piece);
     count -= piece;
     if (done + piece == header.dwBufferLength) {
@@ -92,7 +102,7 @@ void VirtualWaveDevice::Take(uint64_t count) {
       queue_.pop_front();
     }
   }
-  recording_.insert(recording_.end(), count, kWaveSilence);
+  Play(nullptr, count);
 }
 
 }  // namespace zorbo

@@ -2,7 +2,8 @@
 // open and running it takes 11025 bytes a second from its queue, a fixed lead ahead of what is
 // heard, as a driver fills its own buffer ahead of the speaker; when the queue is empty it plays
 // silence. Everything it plays, silence included, is kept as the recording, so that a run's
-// sound is the same on every run, byte for byte.
+// sound is the same on every run, byte for byte; a run that wants no recording keeps none, so
+// that its memory does not grow with its length (11025 bytes a second of game time).
 #pragma once
 
 #include <cstdint>
@@ -39,15 +40,21 @@ class VirtualWaveDevice final : public WaveDevice {
   void AdvanceTo(uint64_t now_ms);
 
   const std::vector<uint8_t>& recording() const { return recording_; }
+  // Whether what is played from now on is kept in the recording (it is by default).
+  void KeepRecording(bool keep) { keep_recording_ = keep; }
 
  private:
   bool Fail(const std::string& reason);
   void Take(uint64_t count);
+  // The speaker plays count bytes (silence when bytes is null).
+  void Play(const uint8_t* bytes, uint64_t count);
 
   bool open_ = false;
   bool paused_ = false;
   uint64_t clock_ms_ = 0;  // the virtual clock as last seen
   uint64_t open_ms_ = 0;   // time spent open, paused or running
+  uint64_t played_ = 0;    // bytes the speaker played since the first opening
+  bool keep_recording_ = true;
   std::deque<WaveHeader*> queue_;
   std::vector<uint8_t> recording_;
   std::string error_;
