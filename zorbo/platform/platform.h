@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <span>
 #include <string>
@@ -165,6 +166,8 @@ class Platform {
   virtual uint64_t ClockMs() const = 0;
   // Gives the processor away for about this long; the headless clock simply moves on.
   virtual void SleepMs(uint32_t ms) = 0;
+  // The time of day in seconds since the epoch: the game's clock and the random generator's seed.
+  virtual std::time_t TimeOfDay() const { return std::time(nullptr); }
 
   // Dialogs. They are modal: no engine frame runs while one is open.
   virtual MessageBoxAnswer ShowMessageBox(const MessageBoxSpec& spec) = 0;

@@ -322,7 +322,7 @@ void RandomRange(Engine& engine) {
 }
 
 void ReadClock(Engine& engine) {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = engine.platform.TimeOfDay();
   std::tm local{};
   localtime_r(&now, &local);
   std::vector<int32_t>& vars = engine.script.TarskVariables;

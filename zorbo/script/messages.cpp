@@ -106,7 +106,7 @@ class TextCharset {
  private:
   Engine& engine_;
   int32_t previous_;
-  CharsetColours colours_;
+  CharsetColourMap colours_;
   bool changed_ = false;
 };
 

@@ -271,7 +271,7 @@ void ReadIndexAndHeap(Engine& engine) {
     bail_out(engine);
   }
   StoreSetUpReadAhead(engine);
-  SeedRandom(engine.script, static_cast<uint32_t>(std::time(nullptr)));
+  SeedRandom(engine.script, static_cast<uint32_t>(engine.platform.TimeOfDay()));
   if (engine.settings.BootRoomName) {
     engine.settings.BootParameter = LookupRoomByName(engine, *engine.settings.BootRoomName);
   }

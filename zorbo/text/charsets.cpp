@@ -13,10 +13,10 @@ namespace {
 int32_t CharsetCount(const Engine& engine) { return engine.store.types[kTypeCharset].count; }
 
 // The charset's colour table; the tables grow to the game's charset count on first use.
-CharsetColours& ColourTable(Engine& engine, int32_t charset) {
-  std::vector<CharsetColours>& tables = engine.text.CharsetColorArray;
+CharsetColourMap& ColourTable(Engine& engine, int32_t charset) {
+  std::vector<CharsetColourMap>& tables = engine.text.CharsetColorArray;
   const auto wanted = static_cast<size_t>(std::max(CharsetCount(engine), charset + 1));
-  if (tables.size() < wanted) tables.resize(wanted, CharsetColours{});
+  if (tables.size() < wanted) tables.resize(wanted, CharsetColourMap{});
   return tables[static_cast<size_t>(charset)];
 }
 
@@ -62,7 +62,7 @@ void ResetText(Engine& engine) {
 void LoadCharset(Engine& engine, int32_t charset) {
   CheckLoadable(engine, charset);
   const CharsetView view = ReadCharset(engine, charset);
-  CharsetColours& colours = ColourTable(engine, charset);
+  CharsetColourMap& colours = ColourTable(engine, charset);
   for (int32_t value = 1; value < kCharsetColourCount; ++value) {
     colours[static_cast<size_t>(value)] = CharsetDefaultColour(view, value);
   }

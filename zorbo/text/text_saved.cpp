@@ -18,11 +18,11 @@ namespace zorbo {
 
 namespace {
 
-void WriteColours(const CharsetColours& colours, common::ByteWriter& out) {
+void WriteColours(const CharsetColourMap& colours, common::ByteWriter& out) {
   for (const int32_t entry : colours) PutI32(out, entry);
 }
 
-void ReadColours(CharsetColours& colours, common::ByteReader& in) {
+void ReadColours(CharsetColourMap& colours, common::ByteReader& in) {
   for (int32_t& entry : colours) entry = GetI32(in);
 }
 
@@ -43,7 +43,7 @@ void WriteTextArea(const Engine& engine, ImageArea area, common::ByteWriter& out
     case ImageArea::CharsetColours: WriteColours(text.colours, out); return;
     case ImageArea::CharsetColorArray:
       for (size_t charset = 0; charset < ColourTableCount(engine); ++charset) {
-        WriteColours(charset < text.CharsetColorArray.size() ? text.CharsetColorArray[charset] : CharsetColours{}, out);
+        WriteColours(charset < text.CharsetColorArray.size() ? text.CharsetColorArray[charset] : CharsetColourMap{}, out);
       }
       return;
     case ImageArea::MessagePrinterState: PutI32(out, text.current_charset); return;
@@ -56,7 +56,7 @@ bool ReadTextArea(RestoredState& state, ImageArea area, common::ByteReader& in) 
   switch (area) {
     case ImageArea::CharsetColours: ReadColours(text.colours, in); return true;
     case ImageArea::CharsetColorArray:
-      text.CharsetColorArray.assign(std::max(text.CharsetColorArray.size(), ColourTableCount(state.engine)), CharsetColours{});
+      text.CharsetColorArray.assign(std::max(text.CharsetColorArray.size(), ColourTableCount(state.engine)), CharsetColourMap{});
       for (size_t charset = 0; charset < ColourTableCount(state.engine); ++charset) {
         ReadColours(text.CharsetColorArray[charset], in);
       }

@@ -15,17 +15,17 @@ inline constexpr int32_t kCharsetColourCount = 16;
 inline constexpr int32_t kColourTableCharsets = 10;
 inline constexpr int32_t kNoCharset = 0;
 
-using CharsetColours = std::array<int32_t, kCharsetColourCount>;
+using CharsetColourMap = std::array<int32_t, kCharsetColourCount>;
 
 struct TextState {
   // One table per charset number (as many as the game has charsets); loading a charset fills
   // entries 1 to 15 of its table, and only scripts ever set entry 0. The low byte of an entry is
   // the colour.
-  std::vector<CharsetColours> CharsetColorArray;
+  std::vector<CharsetColourMap> CharsetColorArray;
 
   int32_t current_charset = kNoCharset;
   // The current charset's colours; entry 1 gives way to text_colour whenever a glyph is drawn.
-  CharsetColours colours{};
+  CharsetColourMap colours{};
   int32_t text_colour = 15;
   // The colours of 8-bit glyphs' pixel values: entries 0 to 3 from the colour table, the rest 0.
   std::array<uint8_t, 256> colour_map{};

@@ -31,6 +31,13 @@ TEST(HeadlessPlatform, ClockMovesOnlyBySleeping) {
   EXPECT_EQ(platform->ClockMs(), 33u);
 }
 
+TEST(HeadlessPlatform, TimeOfDayIsFixedAndMovesWithTheVirtualClock) {
+  auto platform = Make("");
+  EXPECT_EQ(platform->TimeOfDay(), kHeadlessStartTime);
+  platform->SleepMs(2500);
+  EXPECT_EQ(platform->TimeOfDay(), kHeadlessStartTime + 2);
+}
+
 TEST(HeadlessPlatform, EventsArriveOnceTheClockReachesThem) {
   auto platform = Make("0 char a\n100 char b\n100 char c\n250 close\n");
   ASSERT_TRUE(platform->PollEvent());

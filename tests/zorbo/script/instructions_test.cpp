@@ -2,6 +2,7 @@
 // stacks and strings, files and settings, and the fatal errors of hostile byte code.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -102,6 +103,21 @@ TEST(Instructions, RandomSequenceFromAFixedSeed) {
   EXPECT_EQ(f.G(150), 41 % 1001);
   EXPECT_EQ(f.G(151), 10 + 18467 % 11);
   EXPECT_EQ(f.G(zorbo::kLastRandom), 10 + 18467 % 11) << "variable 5 holds random-range's whole result";
+}
+
+// The game's clock is the platform's time of day, so a headless run reads the same time every run.
+TEST(Instructions, ReadClockTakesThePlatformsTimeOfDay) {
+  ScriptFixture f({{{1, "read-clock\n end-script\n"}}});
+  f.platform().time_of_day = 851090400;
+  std::tm expected{};
+  const std::time_t when = 851090400;
+  localtime_r(&when, &expected);
+  f.Start(1);
+  EXPECT_EQ(f.G(zorbo::kClockYear), expected.tm_year);
+  EXPECT_EQ(f.G(zorbo::kClockMonth), expected.tm_mon);
+  EXPECT_EQ(f.G(zorbo::kClockDay), expected.tm_mday);
+  EXPECT_EQ(f.G(zorbo::kClockHour), expected.tm_hour);
+  EXPECT_EQ(f.G(zorbo::kClockMinute), expected.tm_min);
 }
 
 TEST(Instructions, BitVariablesAtByteBoundaries) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ class RecordingPlatform final : public zorbo::Platform {
   bool ShiftHeld() const override { return false; }
   uint64_t ClockMs() const override { return clock_ms; }
   void SleepMs(uint32_t ms) override { clock_ms += ms; }
+  std::time_t TimeOfDay() const override { return time_of_day; }
   zorbo::MessageBoxAnswer ShowMessageBox(const zorbo::MessageBoxSpec& spec) override;
   zorbo::ProblemDialogResult ShowProblemDialog(const zorbo::ProblemDialogSpec& spec) override;
   // Records the dialog's id and takes its unattended answer.
@@ -46,6 +48,7 @@ class RecordingPlatform final : public zorbo::Platform {
   std::vector<std::string> titles;
   std::deque<zorbo::MessageBoxAnswer> answers;
   uint64_t clock_ms = 0;
+  std::time_t time_of_day = 820497600;  // 1 January 1996, noon UTC
   zorbo::Picture picture;
 };
 

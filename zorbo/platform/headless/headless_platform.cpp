@@ -186,7 +186,8 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
       answer_used_(answers_.size(), false),
       dialog_log_(options.quiet ? &quiet_log_ : options.dialog_log),
       print_to_(std::move(options.print_to)),
-      sound_card_(options.sound_card) {
+      sound_card_(options.sound_card),
+      start_time_(options.start_time) {
   wave_.KeepRecording(options.record_sound);
   layout_.mode = WindowMode::FullScreen;
   layout_.client = screen_;

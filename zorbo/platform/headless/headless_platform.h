@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <iosfwd>
@@ -31,6 +32,10 @@
 #include "zorbo/platform/scripted_input.h"
 
 namespace zorbo {
+
+// The time of day a headless run starts at unless told otherwise (1 January 1996, noon UTC): a
+// fixed one, so that the random numbers and the game's clock are the same on every run.
+inline constexpr std::time_t kHeadlessStartTime = 820497600;
 
 // Every present moves the virtual clock on by this much.
 inline constexpr uint64_t kPresentCostMs = 1;
@@ -45,6 +50,7 @@ struct HeadlessOptions {
   bool record_sound = true;            // false: what the virtual card plays is not kept
   // Printed pages are saved here as PDF files; without it the run has no printer and keeps none.
   std::optional<std::filesystem::path> print_to;
+  std::time_t start_time = kHeadlessStartTime;  // the time of day at clock 0
 };
 
 // A cursor drawn into the screenshot picture: palette indexes, kCursorTransparent where the
@@ -78,6 +84,9 @@ class HeadlessPlatform final : public Platform {
   bool ShiftHeld() const override { return shift_held_; }
   uint64_t ClockMs() const override { return clock_ms_; }
   void SleepMs(uint32_t ms) override { MoveClock(ms); }
+  std::time_t TimeOfDay() const override {
+    return start_time_ + static_cast<std::time_t>(clock_ms_ / 1000);
+  }
 
   MessageBoxAnswer ShowMessageBox(const MessageBoxSpec& spec) override;
   ProblemDialogResult ShowProblemDialog(const ProblemDialogSpec& spec) override;
@@ -149,6 +158,7 @@ class HeadlessPlatform final : public Platform {
   std::optional<CursorShape> pointer_;
   size_t presents_ = 0;
   bool sound_card_ = true;
+  std::time_t start_time_ = kHeadlessStartTime;
   VirtualWaveDevice wave_;
 };
 
