@@ -175,10 +175,16 @@ void RedrawBackground(Engine& engine) {
   const CameraState& camera = engine.camera;
   const ScreenState& screens = engine.screens;
   if (camera.x == camera.previous_x && !screens.full_redraw && !screens.redraw_pending) return;
-  // Text shown where the view was goes with the move.
-  if (camera.x != camera.previous_x && screens.room_text_shown) StopMessage(engine);
   const bool one_strip = camera.x == camera.previous_x + kStripWidth || camera.x == camera.previous_x - kStripWidth;
   const bool whole_view = screens.full_redraw || (camera.x != camera.previous_x && !one_strip);
+  // Text shown where the view was goes with the move. A jump draws the whole view anew without
+  // moving what the screen shows, so the talk's text is erased where it was drawn, whatever the
+  // view's start was then (a talk begun in the frame that entered a room was drawn under the
+  // previous room's start; erased from there it stayed on the screen for good).
+  if (camera.x != camera.previous_x && screens.room_text_shown) {
+    if (whole_view) engine.messages.drawn_x_start = screens.screens[kMainScreen].x_start;
+    StopMessage(engine);
+  }
   RedrawRoom(engine.screens, CurrentRoomImage(engine), camera.x, camera.previous_x,
              [&engine](ScrollDirection direction) { DrawAllObjects(engine, StripsForScroll(direction)); });
   if (whole_view) MarkActorsForRedraw(engine);

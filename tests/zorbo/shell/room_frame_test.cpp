@@ -7,7 +7,11 @@
 
 #include "tests/support/engine_fixture.h"
 #include "tests/zorbo/display/room_blocks.h"
+#include "tests/zorbo/text/text_fixture.h"
+#include "tools/charset_writer.h"
 #include "zorbo/display/camera.h"
+#include "zorbo/script/messages.h"
+#include "zorbo/text/charsets.h"
 #include "zorbo/shell/main_loop.h"
 #include "zorbo/store/store.h"
 
@@ -28,8 +32,10 @@ class RoomFrameTest : public testing::Test {
  protected:
   explicit RoomFrameTest(const std::string& boot = "push-byte 1\n enter-room\n end-script\n")
       : fixture_(Options()) {
-    const rktool::GameFiles files =
-        rktool::BuildGameFiles(room_test::RoomGame({{.number = 1, .width = kRoomWidth, .height = 480}}, {{1, boot}}));
+    rktool::GameSource game = room_test::RoomGame({{.number = 1, .width = kRoomWidth, .height = 480}}, {{1, boot}});
+    game.rooms.front().resources.push_back({rktool::Directory::Charsets, 1, rktool::BuildCharset(text_test::TestCharset())});
+    game.maxima[zorbo::kMaxCharsets] = 4;
+    const rktool::GameFiles files = rktool::BuildGameFiles(game);
     const std::filesystem::path prefix = fixture_.game_folder() / "PARK1";
     WriteFile(prefix.string() + ".RK0", files.index);
     WriteFile(prefix.string() + ".RK1", files.data);
@@ -112,6 +118,24 @@ TEST_F(RoomFrameTest, OneStripMoveDrawsOneStripALargerMoveDrawsAll) {
     EXPECT_EQ(DrawnStrips(), step.drawn) << step.what;
     EXPECT_EQ(PictureMismatches(), 0) << step.what;
   }
+}
+
+// A talk that a camera jump stops leaves nothing on the screen, also when it was drawn while the
+// view started elsewhere (as a talk begun in the frame that enters a room is).
+TEST_F(RoomFrameTest, ATalkStoppedByACameraJumpIsErasedWhereItWasDrawn) {
+  StartEngine();
+  zorbo::EngineFrame(engine());
+  zorbo::SetCameraAt(engine(), 960);
+  zorbo::EngineFrame(engine());
+  ASSERT_EQ(engine().screens.screens[zorbo::kMainScreen].x_start, 640);
+  zorbo::SelectCharset(engine(), 1);
+  zorbo::StartMessage(engine(), "abc abc", zorbo::kNoTalkingActor);
+  ASSERT_TRUE(engine().screens.room_text_shown);
+  zorbo::SetCameraAt(engine(), 320);
+  zorbo::EngineFrame(engine());
+  EXPECT_EQ(engine().messages.state, zorbo::kPrinterIdle);
+  EXPECT_FALSE(engine().screens.room_text_shown);
+  EXPECT_EQ(PictureMismatches(), 0);
 }
 
 class BootPanTest : public RoomFrameTest {
