@@ -1,4 +1,5 @@
 // The charset compiler: reads a charset description and its font, and builds the charset.
+#include "tools/description_text.h"
 #include "tools/charset_compiler.h"
 
 #include <ft2build.h>
@@ -114,15 +115,7 @@ class Compiler {
   Compiler(const std::filesystem::path& base_dir, std::string_view name) : base_dir_(base_dir), name_(name) {}
 
   CharsetSource Run(std::string_view text) {
-    std::istringstream in{std::string(text)};
-    for (std::string line; std::getline(in, line);) {
-      ++line_;
-      if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-      std::istringstream words_in(line);
-      std::vector<std::string> words;
-      for (std::string word; words_in >> word;) words.push_back(word);
-      if (!words.empty()) Statement(words);
-    }
+    ForEachDescriptionLine(text, line_, [this](const std::vector<std::string>& words) { Statement(words); });
     if (settings_.font.empty()) Fail(line_, "no 'font' statement");
     if (settings_.ranges.empty()) settings_.ranges.emplace_back(32, 126);
     return Build();
@@ -304,10 +297,9 @@ CharsetSource CompileCharset(std::string_view description, const std::filesystem
 }
 
 CharsetSource CompileCharsetFile(const std::filesystem::path& description_file) {
-  const auto bytes = common::ReadWholeFile(description_file, kLargestDescription);
-  if (!bytes) throw CharsetSourceError("cannot read '" + description_file.string() + "'");
-  const std::string text(bytes->begin(), bytes->end());
-  return CompileCharset(text, description_file.parent_path(), description_file.filename().string());
+  const std::optional<std::string> text = ReadDescriptionFile(description_file, kLargestDescription);
+  if (!text) throw CharsetSourceError("cannot read '" + description_file.string() + "'");
+  return CompileCharset(*text, description_file.parent_path(), description_file.filename().string());
 }
 
 std::vector<ConverterEntry> CharsetConverters() {

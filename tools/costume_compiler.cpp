@@ -1,4 +1,5 @@
 // The costume compiler: reads a costume description and its frame sheets, and builds the costume.
+#include "tools/description_text.h"
 #include "tools/costume_compiler.h"
 
 #include <algorithm>
@@ -76,15 +77,7 @@ class Compiler {
   Compiler(const std::filesystem::path& base_dir, std::string_view name) : base_dir_(base_dir), name_(name) {}
 
   CostumeSource Run(std::string_view text) {
-    std::istringstream in{std::string(text)};
-    for (std::string line; std::getline(in, line);) {
-      ++line_;
-      if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-      std::istringstream words_in(line);
-      std::vector<std::string> words;
-      for (std::string word; words_in >> word;) words.push_back(word);
-      if (!words.empty()) Statement(words);
-    }
+    ForEachDescriptionLine(text, line_, [this](const std::vector<std::string>& words) { Statement(words); });
     line_ = 0;
     if (cels_.empty()) Fail("a costume needs at least one sheet of cels");
     if (cues_.empty()) Fail("a costume needs at least one cue");
@@ -509,10 +502,9 @@ CostumeSource CompileCostume(std::string_view description, const std::filesystem
 }
 
 Bytes CompileCostumeFile(const std::filesystem::path& description_file) {
-  const auto bytes = common::ReadWholeFile(description_file, kLargestDescription);
-  if (!bytes) throw CostumeSourceError("cannot read '" + description_file.string() + "'");
-  const std::string text(bytes->begin(), bytes->end());
-  return BuildCostume(CompileCostume(text, description_file.parent_path(), description_file.filename().string()));
+  const std::optional<std::string> text = ReadDescriptionFile(description_file, kLargestDescription);
+  if (!text) throw CostumeSourceError("cannot read '" + description_file.string() + "'");
+  return BuildCostume(CompileCostume(*text, description_file.parent_path(), description_file.filename().string()));
 }
 
 std::vector<ConverterEntry> CostumeConverters() {

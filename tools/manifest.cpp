@@ -1,4 +1,5 @@
 // The manifest reader of `rktool pack`.
+#include "tools/description_text.h"
 #include "tools/manifest.h"
 
 #include <algorithm>
@@ -31,26 +32,13 @@ constexpr std::array<ResourceWord, 7> kResourceWords = {{
     {"wiz", Directory::Images, true},
 }};
 
-std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> words;
-  std::istringstream in{std::string(line)};
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
 class Parser {
  public:
   Parser(const std::filesystem::path& base_dir, std::string_view name, const std::vector<ConverterEntry>& converters)
       : base_dir_(base_dir), name_(name), converters_(converters) {}
 
   Manifest Parse(std::string_view text) {
-    std::istringstream in{std::string(text)};
-    for (std::string line; std::getline(in, line);) {
-      ++line_number_;
-      if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-      const std::vector<std::string> words = Words(line);
-      if (!words.empty()) Statement(words);
-    }
+    ForEachDescriptionLine(text, line_number_, [this](const std::vector<std::string>& words) { Statement(words); });
     if (manifest_.game_name.empty()) Fail("no 'game' line and no name to default to");
     return std::move(manifest_);
   }
@@ -304,10 +292,9 @@ Manifest ParseManifest(std::string_view text, const std::filesystem::path& base_
 }
 
 Manifest ReadManifest(const std::filesystem::path& manifest_file, const std::vector<ConverterEntry>& converters) {
-  const auto bytes = common::ReadWholeFile(manifest_file, kLargestSource);
-  if (!bytes) throw ManifestError("cannot read '" + manifest_file.string() + "'");
-  const std::string text(bytes->begin(), bytes->end());
-  return ParseManifest(text, manifest_file.parent_path(), manifest_file.string(), converters);
+  const std::optional<std::string> text = ReadDescriptionFile(manifest_file, kLargestSource);
+  if (!text) throw ManifestError("cannot read '" + manifest_file.string() + "'");
+  return ParseManifest(*text, manifest_file.parent_path(), manifest_file.string(), converters);
 }
 
 }  // namespace rktool

@@ -1,4 +1,5 @@
 // The room compiler: reads a room description, its PNGs and scripts, and builds RMDA and RMIM.
+#include "tools/description_text.h"
 #include "tools/room_compiler.h"
 
 #include <algorithm>
@@ -73,15 +74,7 @@ class Compiler {
   Compiler(const std::filesystem::path& base_dir, std::string_view name) : base_dir_(base_dir), name_(name) {}
 
   CompiledRoom Run(std::string_view text) {
-    std::istringstream in{std::string(text)};
-    for (std::string line; std::getline(in, line);) {
-      ++line_;
-      if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-      std::istringstream words_in(line);
-      std::vector<std::string> words;
-      for (std::string word; words_in >> word;) words.push_back(word);
-      if (!words.empty()) Statement(words);
-    }
+    ForEachDescriptionLine(text, line_, [this](const std::vector<std::string>& words) { Statement(words); });
     return Build();
   }
 
@@ -432,10 +425,9 @@ CompiledRoom CompileRoom(std::string_view description, const std::filesystem::pa
 }
 
 CompiledRoom CompileRoomFile(const std::filesystem::path& description_file) {
-  const auto bytes = common::ReadWholeFile(description_file, kLargestSource);
-  if (!bytes) throw RoomSourceError("cannot read '" + description_file.string() + "'");
-  const std::string text(bytes->begin(), bytes->end());
-  return CompileRoom(text, description_file.parent_path(), description_file.filename().string());
+  const std::optional<std::string> text = ReadDescriptionFile(description_file, kLargestSource);
+  if (!text) throw RoomSourceError("cannot read '" + description_file.string() + "'");
+  return CompileRoom(*text, description_file.parent_path(), description_file.filename().string());
 }
 
 std::vector<ConverterEntry> RoomConverters() {
