@@ -165,14 +165,19 @@ class Compiler {
     }
   }
 
-  void Sheet(const std::string& file, int32_t width, int32_t height) {
+  // An indexed PNG named by the description, beside it unless the name is absolute; a picture
+  // that cannot be read fails at the description's line.
+  IndexedImage ReadPicture(const std::string& file) const {
     const std::filesystem::path path = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file) : base_dir_ / file;
-    IndexedImage image;
     try {
-      image = ReadIndexedImage(path);
+      return ReadIndexedImage(path);
     } catch (const std::exception& error) {
       Fail(error.what());
     }
+  }
+
+  void Sheet(const std::string& file, int32_t width, int32_t height) {
+    const IndexedImage image = ReadPicture(file);
     const IndexedPicture& sheet = image.picture;
     if (sheet.width % width != 0 || sheet.height % height != 0) {
       Fail("the sheet's " + std::to_string(sheet.width) + " x " + std::to_string(sheet.height) + " pixels do not divide into cels of " +
@@ -196,13 +201,7 @@ class Compiler {
   // colour (tRNS) leaves the view alone; the whole picture is the area it changes and the area
   // erased when the actor moves on.
   void AuxFrame(const std::string& file, int32_t x, int32_t y) {
-    const std::filesystem::path path = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file) : base_dir_ / file;
-    IndexedImage image;
-    try {
-      image = ReadIndexedImage(path);
-    } catch (const std::exception& error) {
-      Fail(error.what());
-    }
+    const IndexedImage image = ReadPicture(file);
     const IndexedPicture& picture = image.picture;
     if (x + picture.width - 1 > 32767 || y + picture.height - 1 > 32767) Fail("the aux frame reaches too far from the actor");
     AuxFrameSpec frame;

@@ -118,7 +118,7 @@ class WindowFrontEnd::Window {
 
   void Centre(widgets::DialogSpec& spec) const { spec.position = Centred(spec, canvas()); }
 
-  // Runs a dialog until one of its controls closes it; the spec takes the controls' values.
+  // Runs a dialog until one of its controls closes it; the dialog's description takes the controls' values.
   int Run(widgets::DialogSpec& spec) {
     Show();
     widgets::Form form(spec, canvas());
