@@ -29,8 +29,12 @@ inline fuzz::EngineFixture& Fixture(const char* name) {
       .name = name,
       .heap_bytes = 256 * 1024,
       .maxima = fuzz::Maxima{100, 0, 64, 10, 10, 0, 10, 2, 10, 2, 4, 8, 2, 2, 2, 2},
-      // Small buffers, few of them, and a buffer size given outright: a quick start.
-      .settings_file = "[FUZZ]\nMixerOutputSampleCount=8\nMusicBufferCacheElements=2\n[MyComputer]\nDMABufferGuess=-1024\n",
+      // Small buffers, few of them, and a buffer size given outright: a quick start. The device's
+      // name is the one the mixer writes back on every start, so that the file stays as it is and
+      // the machine folder need not be mended after each input.
+      .settings_file =
+          "[FUZZ]\nMixerOutputSampleCount=8\nMusicBufferCacheElements=2\n"
+          "[MyComputer]\nDMABufferGuess=-1024\nLastSoundCardName=Virtual wave device\n",
       .prepare =
           [](zorbo::Engine& engine) {
             engine.store.index.data_key = common::kDefaultDataKey;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "common/data_format.h"
 #include "zorbo/engine.h"
@@ -158,6 +159,7 @@ void LoadMusicTable(Engine& engine) {
   const int64_t count = std::min<int64_t>(LittleEndian32(head + kMusicTableOffset), room_for);
   std::vector<uint8_t> entries(static_cast<size_t>(count * kMusicEntrySize));
   FileRead(store, file, entries.data(), entries.size());
+  state.music_table.reserve(static_cast<size_t>(count));
   for (int64_t i = 0; i < count; ++i) {
     const uint8_t* entry = entries.data() + i * kMusicEntrySize;
     MusicTrack track;
@@ -166,7 +168,7 @@ void LoadMusicTable(Engine& engine) {
     track.size = static_cast<int32_t>(LittleEndian32(entry + 8));
     const auto* name = reinterpret_cast<const char*>(entry + 12);
     track.name.assign(name, std::find(name, name + kMusicNameSize, '\0'));
-    state.music_table.push_back(track);
+    state.music_table.push_back(std::move(track));
   }
   state.music_stream = file;
 }

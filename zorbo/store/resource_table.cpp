@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "zorbo/engine.h"
 #include "zorbo/shell/errors.h"
@@ -419,18 +421,35 @@ int32_t PurgePriority(Engine& engine, int32_t type, int32_t number) {
   return age;
 }
 
+namespace {
+
+// The globs of the data files that are in the heap, as (type, number). Purges look only at these:
+// the tables can hold 65,535 numbers of each type (an index sets their sizes), and walking every
+// slot on every purge made each allocation that had to wait cost millions of steps. Which globs
+// a purge frees does not depend on the order it frees them in.
+std::vector<std::pair<int32_t, int32_t>> DiskGlobsInHeap(const StoreState& store) {
+  std::vector<std::pair<int32_t, int32_t>> globs;
+  for (const HeapBlock& block : store.heap.blocks) {
+    if (!block.used) continue;
+    const auto type = static_cast<int32_t>(block.tag >> 16);
+    const auto number = static_cast<int32_t>(block.tag & 0xFFFF);
+    if (type < 1 || type >= kResourceTypeCount || number < 1 || number >= Table(store, type).count) continue;
+    if (!Table(store, type).on_disk || AddressOf(store, type, number) != store.heap.base + block.offset) continue;
+    globs.emplace_back(type, number);
+  }
+  return globs;
+}
+
+}  // namespace
+
 int32_t PurgeByPriority(Engine& engine, int32_t threshold) {
   StoreState& store = engine.store;
   int32_t freed = 0;
-  for (int32_t type = 1; type < kResourceTypeCount; ++type) {
-    const ResourceTable& table = Table(store, type);
-    if (!table.on_disk) continue;
-    for (int32_t number = 1; number < table.count; ++number) {
-      if (AddressOf(store, type, number) == nullptr || Unpurgeable(store, type, number)) continue;
-      if (PurgePriority(engine, type, number) >= threshold) {
-        FreeGlob(engine, type, number);
-        ++freed;
-      }
+  for (const auto& [type, number] : DiskGlobsInHeap(store)) {
+    if (Unpurgeable(store, type, number)) continue;
+    if (PurgePriority(engine, type, number) >= threshold) {
+      FreeGlob(engine, type, number);
+      ++freed;
     }
   }
   return freed;
@@ -469,16 +488,11 @@ void MakeRoom(Engine& engine, int64_t need) {
 
 void FreeUnusedGlobs(Engine& engine) {
   StoreState& store = engine.store;
-  for (int32_t type = 1; type < kResourceTypeCount; ++type) {
-    const ResourceTable& table = Table(store, type);
-    if (!table.on_disk) continue;
-    for (int32_t number = 1; number < table.count; ++number) {
-      if (AddressOf(store, type, number) == nullptr) continue;
-      if (IsGlobInUse(engine, type, number) || ISGLOBLOCKED(store, type, number) || Unpurgeable(store, type, number)) {
-        continue;
-      }
-      FreeGlob(engine, type, number);
+  for (const auto& [type, number] : DiskGlobsInHeap(store)) {
+    if (IsGlobInUse(engine, type, number) || ISGLOBLOCKED(store, type, number) || Unpurgeable(store, type, number)) {
+      continue;
     }
+    FreeGlob(engine, type, number);
   }
   HeapCompact(store.heap, HeapTotalFree(store.heap), store.hooks.feed_mixer);
 }

@@ -90,6 +90,8 @@ TEST_F(HeapTest, PurgesSpareStuckGlobsAndGlobsInUse) {
   AllocateGlob(engine(), kTypeScript, 3, 100);  // in use
   AllocateGlob(engine(), kTypeScript, 4, 100);  // stuck
   AllocateGlob(engine(), kTypeCostume, 1, 100);  // neither
+  AllocateGlob(engine(), kTypeArray, 1, 100);    // made by the program: never purged
+  SetGlobAge(store(), kTypeArray, 1, 127);
   GLOBSTUCK(store(), kTypeScript, 4);
   for (int32_t n : {3, 4}) SetGlobAge(store(), kTypeScript, n, 127);
   SetGlobAge(store(), kTypeScript, 3, 100);
@@ -106,6 +108,7 @@ TEST_F(HeapTest, PurgesSpareStuckGlobsAndGlobsInUse) {
   FreeUnusedGlobs(engine());
   EXPECT_NE(GetRawGlobAddr(engine(), kTypeScript, 4), nullptr);
   EXPECT_EQ(GetRawGlobAddr(engine(), kTypeScript, 3), nullptr);
+  EXPECT_NE(GetRawGlobAddr(engine(), kTypeArray, 1), nullptr);
 }
 
 TEST_F(HeapTest, MakeRoomNeverChoosesAPlayingSound) {
