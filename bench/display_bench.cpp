@@ -1,6 +1,6 @@
 // Decoding speed of the strip codecs: a whole 640 x 480 screen of room art (80 strips of 480
-// rows) decoded with each codec, in megapixels per second and as a multiple of the time memcpy
-// takes for the same 307,200 bytes in the same run.
+// rows) decoded with each codec in one call, as the room drawer does, in megapixels per second
+// and as a multiple of the time memcpy takes for the same 307,200 bytes in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -63,17 +63,20 @@ void BM_DecodeScreen(benchmark::State& state) {
   const auto strips = EncodeScreen(codec);
   // Transparent codecs leave some pixels as they were: start from the art so that the check holds.
   std::vector<uint8_t> screen(Art());
+  std::vector<zorbo::StripJob> jobs;
+  for (int s = 0; s < kStrips; ++s) {
+    jobs.push_back({strips[static_cast<size_t>(s)], {screen, static_cast<size_t>(s) * 8, 8, kHeight, kWidth}});
+  }
   double seconds = 0;
   for (auto _ : state) {
     const double start = bench::ThreadSeconds();
-    for (int s = 0; s < kStrips; ++s) {
-      const zorbo::PixelArea area{screen, static_cast<size_t>(s) * 8, 8, kHeight, kWidth};
-      benchmark::DoNotOptimize(zorbo::DecodeStrip(strips[static_cast<size_t>(s)], area, 255));
-    }
+    zorbo::DecodeStrips(jobs, 255);
     benchmark::ClobberMemory();
     seconds += bench::ThreadSeconds() - start;
   }
-  if (screen != Art()) state.SkipWithError("decoded screen differs from the art");
+  const bool failed =
+      std::any_of(jobs.begin(), jobs.end(), [](const auto& job) { return job.result != zorbo::DecodeResult::Ok; });
+  if (failed || screen != Art()) state.SkipWithError("decoded screen differs from the art");
   size_t bytes = 0;
   for (const auto& strip : strips) bytes += strip.size();
   state.counters["bytes"] = static_cast<double>(bytes);

@@ -8,6 +8,7 @@
 #include "zorbo/display/room_strips.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "zorbo/display/strip_codecs.h"
@@ -53,10 +54,27 @@ std::optional<std::span<const uint8_t>> StripData(std::span<const uint8_t> block
   ReportError("%s %d z-plane %d strip %d is damaged", draw.name, draw.number, plane, strip);
 }
 
-void DecodePixels(ScreenState& state, const ImageBlocks& image, const StripDraw& draw, std::span<uint8_t> target,
-                  int32_t strip) {
-  const PixelArea area{target, static_cast<size_t>(strip) * kStripWidth + static_cast<size_t>(draw.top_row) * kScreenWidth,
-                       kStripWidth, draw.rows, kScreenWidth};
+PixelArea StripArea(const StripDraw& draw, std::span<uint8_t> target, int32_t strip) {
+  return {target, static_cast<size_t>(strip) * kStripWidth + static_cast<size_t>(draw.top_row) * kScreenWidth,
+          kStripWidth, draw.rows, kScreenWidth};
+}
+
+// The decoding of a strip that has image data; nothing for a strip beyond the image, without a
+// strip map or whose data cannot be found.
+std::optional<StripJob> PixelJob(const ImageBlocks& image, const StripDraw& draw, std::span<uint8_t> target,
+                                 int32_t strip) {
+  const int32_t image_strip = strip - draw.image_origin;
+  if (image_strip >= draw.image_strips || image.smap.empty()) return std::nullopt;
+  const auto data = StripData(image.smap, image_strip, 4);
+  if (!data) return std::nullopt;
+  return StripJob{*data, StripArea(draw, target, strip)};
+}
+
+// The strip's pixels once the draw's strips were decoded (`job`, if it had one): an empty strip
+// beyond the image, an error for data that is missing or damaged.
+void FinishPixels(const ImageBlocks& image, const StripDraw& draw, std::span<uint8_t> target, int32_t strip,
+                  const StripJob* job) {
+  const PixelArea area = StripArea(draw, target, strip);
   const int32_t image_strip = strip - draw.image_origin;
   if (image_strip >= draw.image_strips) {
     // Beyond the image (a room narrower than the screen): an empty strip.
@@ -67,10 +85,7 @@ void DecodePixels(ScreenState& state, const ImageBlocks& image, const StripDraw&
     return;
   }
   if (image.smap.empty()) return;
-  const auto data = StripData(image.smap, image_strip, 4);
-  if (!data || DecodeStrip(*data, area, state.transparent_colour) != DecodeResult::Ok) {
-    ReportDamagedStrip(draw, strip);
-  }
+  if (job == nullptr || job->result != DecodeResult::Ok) ReportDamagedStrip(draw, strip);
 }
 
 void DecodePlanes(ScreenState& state, const ImageBlocks& image, const StripDraw& draw, int32_t strip) {
@@ -160,19 +175,37 @@ void DrawImageStrips(ScreenState& state, const ImageBlocks& image, const StripDr
   bool copied_with_mask = false;
   int32_t noted_first = -1;
   int32_t noted_last = -1;
-  // Strips left of the window are skipped at once, however many a caller names.
+  // Strips left of the window are skipped at once, however many a caller names, and those right
+  // of it end the draw: at most one per screen column.
   const int64_t skipped = screen.scrollable ? int64_t{state.first_visible_strip} - draw.first_strip : -int64_t{draw.first_strip};
-  for (int64_t i = std::max<int64_t>(skipped, 0); i < draw.count; ++i) {
+  const int64_t first = std::max<int64_t>(skipped, 0);
+  const auto column_of = [&](int64_t i) {
     const int64_t room_strip = draw.first_strip + i;
-    const int64_t screen_column = screen.scrollable ? room_strip - state.first_visible_strip : room_strip;
-    if (screen_column > kScreenStrips - 1) break;
+    return screen.scrollable ? room_strip - state.first_visible_strip : room_strip;
+  };
+  int64_t end = first;
+  while (end < draw.count && column_of(end) <= kScreenStrips - 1) ++end;
+  // Every strip's pixels are decoded in one call, which takes neighbouring strips together.
+  std::array<StripJob, kScreenStrips> jobs;
+  std::array<const StripJob*, kScreenStrips> job_of{};
+  size_t job_count = 0;
+  for (int64_t i = first; i < end; ++i) {
+    if (auto job = PixelJob(image, draw, target, static_cast<int32_t>(draw.first_strip + i))) {
+      jobs[job_count] = *job;
+      job_of[static_cast<size_t>(i - first)] = &jobs[job_count++];
+    }
+  }
+  DecodeStrips(std::span(jobs).first(job_count), state.transparent_colour);
+  for (int64_t i = first; i < end; ++i) {
+    const int64_t room_strip = draw.first_strip + i;
+    const int64_t screen_column = column_of(i);
     const auto strip = static_cast<int32_t>(room_strip);
     const auto column = static_cast<int32_t>(screen_column);
     auto& dirty_top = screen.dirty_top[static_cast<size_t>(column)];
     auto& dirty_bottom = screen.dirty_bottom[static_cast<size_t>(column)];
     dirty_top = std::min(dirty_top, draw.top_row);
     dirty_bottom = std::max(dirty_bottom, draw.top_row + draw.rows);
-    DecodePixels(state, image, draw, target, strip);
+    FinishPixels(image, draw, target, strip, job_of[static_cast<size_t>(i - first)]);
     if (via_back) {
       if (state.room_text_shown && StripMeetsText(state, column, draw.top_row, draw.rows)) {
         CopyStripKeepingText(state, screen, strip, draw.top_row, draw.rows);

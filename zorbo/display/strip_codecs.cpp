@@ -151,8 +151,11 @@ class PixelSink {
   void WriteRows(size_t count) {
     const uint8_t* from = chunk_;
     if (width_ == 8 && x_ == 0) {
-      size_t row = row_;  // a local: the stores below may alias any member
-      for (; count >= 8; count -= 8, from += 8, row += pitch_) PutPiece(base_ + row, from, 8);
+      // Locals: the stores below may alias any member.
+      uint8_t* const base = base_;
+      const size_t pitch = pitch_;
+      size_t row = row_;
+      for (; count >= 8; count -= 8, from += 8, row += pitch) PutPiece(base + row, from, 8);
       row_ = row;
     }
     while (count != 0) {
@@ -269,70 +272,198 @@ DecodeResult DecodeRaw(common::ByteReader& in, const PixelArea& area) {
   return DecodeResult::Ok;
 }
 
-// Byte run-length. Runs of up to 16 pixels, the most common, are written without a branch on
-// their kind as two words chosen by mask from the data's next 16 bytes and the repeated byte;
-// longer runs, and runs near the end of the data or of the chunk, one by one with every check.
+// Byte run-length, one strip. FastRun takes every run that cannot pass the end of the pass or of
+// the data without a check of its own; runs near either end go through CheckedRun with every
+// check.
+//
+// Where a run starts depends on the control byte of the run before, so one strip alone waits on
+// that chain of loads; DecodeRunLengthPair fills the wait with the runs of a second strip.
 template <bool kTransparent>
-DecodeResult DecodeRunLength(std::span<const uint8_t> data, const PixelArea& area, uint8_t transparent_colour) {
+class RunLengthDecoder {
+ public:
   using Sink = PixelSink<false, kTransparent>;
-  Sink sink(area, transparent_colour);
-  uint8_t* const chunk = sink.chunk();
-  const uint8_t* in = data.data();
-  const uint8_t* const end = in + data.size();
-  size_t at = 0;
-  size_t left = sink.total();
-  DecodeResult result = DecodeResult::Ok;
-  while (left != 0 && result == DecodeResult::Ok) {
-    const size_t start = at;
-    const size_t stop = at + std::min(left, Sink::kChunk - at);
-    while (at < stop) {
-      // Runs that can pass neither the chunk's end nor the data's, since each of them takes at
-      // most 16 pixels and 17 bytes, need no check.
-      for (size_t safe = std::min((stop - at) / 16, static_cast<size_t>(end - in) / 17); safe != 0; --safe) {
-        const uint32_t control = *in;
-        const uint32_t count = (control >> 1) + 1;
-        if (count > 16) break;
-        uint64_t copy_low;
-        uint64_t copy_high;
-        std::memcpy(&copy_low, in + 1, 8);
-        std::memcpy(&copy_high, in + 9, 8);
-        const uint64_t repeat = in[1] * kEveryByte;
-        const uint64_t copy = uint64_t{control & 1} - 1;  // all ones for a copy
-        StoreWord(chunk + at, (copy_low & copy) | (repeat & ~copy));
-        StoreWord(chunk + at + 8, (copy_high & copy) | (repeat & ~copy));
-        in += control & 1 ? 2 : count + 1;
-        at += count;
-      }
-      if (at >= stop) break;
-      const size_t control = in != end ? *in : 0;
-      const size_t count = (control >> 1) + 1;
-      // Any run, with every bound checked; never more pixels than the area lacks.
-      const size_t cut = std::min(count, left - (at - start));
-      if (in == end || end - in < 2) {
-        result = DecodeResult::DataEnds;
-        break;
-      }
+
+  // Where the fast runs go on, kept in locals by the loops that call FastRun, since pixel stores
+  // may alias any member. A unit is 8 pixels of room before the end of the pass and 9 bytes before
+  // the end of the data: a short run takes one, a long one sixteen.
+  struct Cursor {
+    const uint8_t* in;
+    uint8_t* to;
+    size_t units;
+  };
+
+  RunLengthDecoder(std::span<const uint8_t> data, const PixelArea& area, uint8_t transparent_colour)
+      : sink_(area, transparent_colour), in_(data.data()), end_(data.data() + data.size()), left_(sink_.total()) {
+    BeginPass();
+  }
+  RunLengthDecoder(const RunLengthDecoder&) = delete;
+  RunLengthDecoder& operator=(const RunLengthDecoder&) = delete;
+
+  bool done() const { return done_; }
+  DecodeResult result() const { return result_; }
+  Cursor cursor() {
+    return {in_, sink_.chunk() + at_, std::min((stop_ - at_) / 8, static_cast<size_t>(end_ - in_) / 9)};
+  }
+  void Resume(const Cursor& cursor) {
+    in_ = cursor.in;
+    at_ = static_cast<size_t>(cursor.to - sink_.chunk());
+  }
+
+  // One run without a check per pixel; false, having done nothing, where the cursor's units might
+  // not cover it. A short run (up to 8 pixels: nearly every run of room art) is one word, chosen
+  // by mask from the data's next 8 bytes and the repeated byte, without a branch on its kind; long
+  // runs (up to 128 pixels) write and read whole 16-byte pieces.
+  [[gnu::always_inline]] static bool FastRun(Cursor& cursor) {
+    if (cursor.units == 0) return false;
+    const uint8_t* const in = cursor.in;
+    const uint32_t control = *in;
+    const uint32_t count = (control >> 1) + 1;
+    uint8_t* const to = cursor.to;
+    if (count <= 8) [[likely]] {
+      uint64_t copy_word;
+      std::memcpy(&copy_word, in + 1, 8);
+      const uint64_t repeat = in[1] * kEveryByte;
+      const uint64_t copy = uint64_t{control & 1} - 1;  // all ones for a copy
+      StoreWord(to, (copy_word & copy) | (repeat & ~copy));
+      cursor.in = in + (control & 1 ? 2 : count + 1);
+      cursor.units -= 1;
+    } else {
+      if (cursor.units < 16) return false;
       if (control & 1) {
-        FillWords(chunk + at, in[1] * kEveryByte, cut);
-        in += 2;
+        const uint64_t repeat = in[1] * kEveryByte;
+        for (size_t i = 0; i < count; i += 16) StoreTwoWords(to + i, repeat);
+        cursor.in = in + 2;
       } else {
-        if (static_cast<size_t>(end - in - 1) < cut) {
-          result = DecodeResult::DataEnds;
-          break;
-        }
-        std::memcpy(chunk + at, in + 1, cut);
-        in += 1 + cut;
+        for (size_t i = 0; i < count; i += 16) std::memcpy(to + i, in + 1 + i, 16);
+        cursor.in = in + count + 1;
       }
-      at += cut;
+      cursor.units -= 16;
     }
-    left -= at - start;
-    if (at >= Sink::kChunk || result != DecodeResult::Ok) {
-      sink.Write(at);
-      at = 0;
+    cursor.to = to + count;
+    return true;
+  }
+
+  // One run, fast where it can be.
+  void Step() {
+    if (done_) return;
+    Cursor at = cursor();
+    if (FastRun(at)) {
+      Resume(at);
+    } else {
+      CheckedRun();
     }
   }
-  sink.Write(at);
-  return result;
+
+  // Fast runs as far as they go, then a checked one.
+  void Run() {
+    Cursor at = cursor();
+    while (FastRun(at)) {
+    }
+    Resume(at);
+    CheckedRun();
+  }
+
+ private:
+  // A pass fills the chunk up to stop_: its end, or the area's last pixel. Between steps,
+  // at_ < stop_ until the decoder is done.
+  void BeginPass() {
+    start_ = at_;
+    stop_ = at_ + std::min(left_, Sink::kChunk - at_);
+  }
+
+  void CheckedRun() {
+    if (at_ >= stop_) {
+      EndPass();
+      return;
+    }
+    if (end_ - in_ < 2) {
+      Fail();
+      return;
+    }
+    const size_t control = *in_;
+    const size_t count = (control >> 1) + 1;
+    // Never more pixels than the area lacks.
+    const size_t cut = std::min(count, left_ - (at_ - start_));
+    uint8_t* const to = sink_.chunk() + at_;
+    if (control & 1) {
+      FillWords(to, in_[1] * kEveryByte, cut);
+      in_ += 2;
+    } else {
+      if (static_cast<size_t>(end_ - in_ - 1) < cut) {
+        Fail();
+        return;
+      }
+      std::memcpy(to, in_ + 1, cut);
+      in_ += 1 + cut;
+    }
+    at_ += cut;
+    if (at_ >= stop_) EndPass();
+  }
+
+  // A pass ends with the area's last pixel or with a full chunk, which the sink then takes.
+  void EndPass() {
+    left_ -= at_ - start_;
+    if (left_ == 0) {
+      Finish();
+      return;
+    }
+    sink_.Write(at_);
+    at_ = 0;
+    BeginPass();
+  }
+
+  // The pixels decoded before the data ended are drawn all the same.
+  void Fail() {
+    result_ = DecodeResult::DataEnds;
+    Finish();
+  }
+
+  void Finish() {
+    sink_.Write(at_);
+    done_ = true;
+  }
+
+  Sink sink_;
+  const uint8_t* in_;
+  const uint8_t* end_;
+  size_t at_ = 0;
+  size_t start_ = 0;
+  size_t stop_ = 0;
+  size_t left_;  // pixels the area lacked when the pass began
+  DecodeResult result_ = DecodeResult::Ok;
+  bool done_ = false;
+};
+
+template <bool kTransparent>
+DecodeResult DecodeRunLength(std::span<const uint8_t> data, const PixelArea& area, uint8_t transparent_colour) {
+  RunLengthDecoder<kTransparent> decoder(data, area, transparent_colour);
+  while (!decoder.done()) decoder.Run();
+  return decoder.result();
+}
+
+// Two strips at once, a run of each in turn, so that each one's chain of control bytes runs
+// while the other's waits; whichever is left over ends alone.
+template <bool kTransparent>
+void DecodeRunLengthPair(std::span<const uint8_t> first_data, const PixelArea& first_area,
+                         std::span<const uint8_t> second_data, const PixelArea& second_area,
+                         uint8_t transparent_colour, DecodeResult& first_result, DecodeResult& second_result) {
+  using Decoder = RunLengthDecoder<kTransparent>;
+  Decoder first(first_data, first_area, transparent_colour);
+  Decoder second(second_data, second_area, transparent_colour);
+  while (!first.done() && !second.done()) {
+    auto a = first.cursor();
+    auto b = second.cursor();
+    while (Decoder::FastRun(a) && Decoder::FastRun(b)) {
+    }
+    first.Resume(a);
+    second.Resume(b);
+    first.Step();
+    second.Step();
+  }
+  while (!first.done()) first.Run();
+  while (!second.done()) second.Run();
+  first_result = first.result();
+  second_result = second.result();
 }
 
 // The bit methods' codes all begin with a 1 bit, a 0 bit keeping the colour.
@@ -551,6 +682,56 @@ DecodeResult DecodeStrip(std::span<const uint8_t> source, const PixelArea& area,
                                : DecodeRunLength<false>(source.subspan(1), area, transparent_colour);
     default:
       return DecodeBits(source.subspan(1), area, codec, transparent_colour);
+  }
+}
+
+namespace {
+
+// Whether no pixel of one area is a pixel of the other: their spans of bytes do not meet, or with
+// one pitch their columns do not (the strips of one picture side by side).
+bool AreasApart(const PixelArea& a, const PixelArea& b) {
+  const auto first = [](const PixelArea& area) { return reinterpret_cast<uintptr_t>(area.buffer.data()) + area.offset; };
+  const auto end = [&](const PixelArea& area) {
+    return first(area) + static_cast<uintptr_t>(area.height - 1) * static_cast<uintptr_t>(area.pitch) +
+           static_cast<uintptr_t>(area.width);
+  };
+  if (end(a) <= first(b) || end(b) <= first(a)) return true;
+  if (a.pitch != b.pitch) return false;
+  if (first(b) < first(a)) return AreasApart(b, a);
+  const auto pitch = static_cast<uintptr_t>(a.pitch);
+  // b's first column, counted from a's along a row that repeats every pitch bytes.
+  const uintptr_t column = (first(b) - first(a)) % pitch;
+  return column >= static_cast<uintptr_t>(a.width) && column + static_cast<uintptr_t>(b.width) <= pitch;
+}
+
+// Whether two jobs can be decoded as a pair of run-length strips: both fit, are not empty and
+// share the codec, and neither area overlaps the other, whose pixels would otherwise land in
+// a different order than one job after the other.
+bool RunLengthPair(const StripJob& a, const StripJob& b) {
+  const auto decodable = [](const StripJob& job) {
+    return !job.source.empty() && ClassifyCodec(job.source[0]).method == StripMethod::RunLength &&
+           job.area.width > 0 && job.area.height > 0 && AreaFits(job.area);
+  };
+  return decodable(a) && decodable(b) && a.source[0] == b.source[0] && AreasApart(a.area, b.area);
+}
+
+}  // namespace
+
+void DecodeStrips(std::span<StripJob> jobs, uint8_t transparent_colour) {
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    StripJob& job = jobs[i];
+    if (i + 1 < jobs.size() && RunLengthPair(job, jobs[i + 1])) {
+      StripJob& next = jobs[++i];
+      if (ClassifyCodec(job.source[0]).transparent) {
+        DecodeRunLengthPair<true>(job.source.subspan(1), job.area, next.source.subspan(1), next.area,
+                                  transparent_colour, job.result, next.result);
+      } else {
+        DecodeRunLengthPair<false>(job.source.subspan(1), job.area, next.source.subspan(1), next.area,
+                                   transparent_colour, job.result, next.result);
+      }
+    } else {
+      job.result = DecodeStrip(job.source, job.area, transparent_colour);
+    }
   }
 }
 

@@ -56,6 +56,17 @@ bool AreaFits(const PixelArea& area);
 // the area as it was and is not an error.
 DecodeResult DecodeStrip(std::span<const uint8_t> source, const PixelArea& area, uint8_t transparent_colour);
 
+// One strip to decode, as DecodeStrip does, and what came of it.
+struct StripJob {
+  std::span<const uint8_t> source;
+  PixelArea area;
+  DecodeResult result = DecodeResult::Ok;
+};
+
+// Decodes every job's strip as DecodeStrip does, each job's result in the job. Neighbouring jobs
+// of the byte run-length codec are decoded two at a time, which is faster than one after another.
+void DecodeStrips(std::span<StripJob> jobs, uint8_t transparent_colour);
+
 // Decodes a whole-screen BMAP picture (codec byte first) into an area of any width: method C,
 // without transparency. A codec byte other than 134-138 or 144-148 draws nothing.
 DecodeResult DecodeBmap(std::span<const uint8_t> source, const PixelArea& area);

@@ -212,4 +212,50 @@ TEST(StripCodecs, BmapDecodesWholeRowsWithoutTransparency) {
   EXPECT_EQ(untouched.Pixels(0), std::vector<uint8_t>(640 * 4, kBackground));
 }
 
+// Several strips in one call must draw and report exactly what decoding them one after another
+// does: run-length strips go two at a time, and a pair may end unevenly, fail halfway, spread over
+// several of the decoder's chunks, or draw over each other.
+TEST(StripCodecs, DecodingStripsTogetherMatchesOneAfterAnother) {
+  std::mt19937 random(77);
+  const auto encode = [&](uint8_t codec, int32_t height) {
+    const auto pixels = display_test::RandomArt(random, static_cast<size_t>(8 * height), 8);
+    return *rktool::EncodeStrip(codec, {pixels, 8, height});
+  };
+  const auto cut = [](std::vector<uint8_t> strip) {
+    strip.resize(strip.size() * 2 / 3);
+    return strip;
+  };
+  struct Strip {
+    std::vector<uint8_t> data;
+    int32_t height;
+    size_t offset;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Strip> strips;
+  };
+  const Case cases[] = {
+      {"side by side", {{encode(9, 480), 480, 0}, {encode(9, 480), 480, 8}, {encode(9, 480), 480, 16}}},
+      {"transparent", {{encode(8, 600), 600, 8}, {encode(8, 600), 600, 16}}},
+      {"uneven heights", {{encode(9, 1), 1, 0}, {encode(9, 600), 600, 8}, {encode(9, 600), 600, 16}, {encode(9, 3), 3, 24}}},
+      {"cut short", {{cut(encode(9, 480)), 480, 0}, {encode(9, 480), 480, 8}, {encode(8, 17), 17, 16}, {cut(encode(8, 300)), 300, 24}}},
+      {"mixed codecs", {{encode(9, 61), 61, 0}, {encode(8, 61), 61, 8}, {encode(28, 61), 61, 16}, {encode(9, 61), 61, 24}, {{200}, 61, 32}}},
+      {"drawn over each other", {{encode(9, 480), 480, 8}, {encode(8, 480), 480, 8}, {encode(8, 100), 100, 12}}},
+      {"outside the buffer", {{encode(9, 480), 480, 0}, {encode(9, 480), 480, 640 * 200}}},
+  };
+  for (const Case& c : cases) {
+    Target together(600, 640);
+    Target alone(600, 640);
+    std::vector<zorbo::StripJob> jobs;
+    std::vector<DecodeResult> expected;
+    for (const Strip& strip : c.strips) {
+      jobs.push_back({strip.data, {together.buffer, strip.offset, 8, strip.height, 640}, DecodeResult::Ok});
+      expected.push_back(zorbo::DecodeStrip(strip.data, {alone.buffer, strip.offset, 8, strip.height, 640}, 0x80));
+    }
+    zorbo::DecodeStrips(jobs, 0x80);
+    for (size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(jobs[i].result, expected[i]) << c.name << " strip " << i;
+    EXPECT_TRUE(together.buffer == alone.buffer) << c.name;
+  }
+}
+
 }  // namespace
