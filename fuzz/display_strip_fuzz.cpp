@@ -1,5 +1,5 @@
 // Fuzzes the strip decoders: every codec byte with the data that follows it, over a few heights and
-// widths, into a buffer exactly as large as the area; the data split into two strips side by side,
+// widths, into a buffer exactly as large as the area; the data split into four strips side by side,
 // decoded together and one after the other, which must draw and report the same; and the BMAP
 // decoder over whole rows.
 #include <cstddef>
@@ -20,22 +20,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> buffer(static_cast<size_t>(height - 1) * zorbo::kBufferPitch + static_cast<size_t>(width));
   zorbo::DecodeStrip(strip, {buffer, 0, width, height, zorbo::kBufferPitch}, transparent);
 
-  // Two strips of one codec byte from the two halves of the data, into a buffer that ends with them.
-  const size_t half = strip.size() / 2;
-  std::vector<uint8_t> second(strip.begin() + static_cast<std::ptrdiff_t>(half), strip.end());
-  if (!strip.empty()) second.insert(second.begin(), strip[0]);
-  const std::span<const uint8_t> first = strip.first(half);
-  const size_t pair_size = static_cast<size_t>(height - 1) * zorbo::kBufferPitch + 16;
-  std::vector<uint8_t> together(pair_size, 0x5A);
-  std::vector<uint8_t> alone(pair_size, 0x5A);
-  zorbo::StripJob jobs[2] = {{first, {together, 0, 8, height, zorbo::kBufferPitch}},
-                             {second, {together, 8, 8, height, zorbo::kBufferPitch}}};
-  zorbo::DecodeStrips(jobs, transparent);
-  if (jobs[0].result != zorbo::DecodeStrip(first, {alone, 0, 8, height, zorbo::kBufferPitch}, transparent) ||
-      jobs[1].result != zorbo::DecodeStrip(second, {alone, 8, 8, height, zorbo::kBufferPitch}, transparent) ||
-      together != alone) {
-    std::abort();
+  // Four strips side by side from the four quarters of the data, each led by the first strip's
+  // codec byte or, as data[1] says, by its own first byte.
+  std::vector<std::vector<uint8_t>> quarters;
+  for (size_t k = 0; k < 4; ++k) {
+    const auto from = strip.begin() + static_cast<std::ptrdiff_t>(strip.size() * k / 4);
+    const auto to = strip.begin() + static_cast<std::ptrdiff_t>(strip.size() * (k + 1) / 4);
+    quarters.emplace_back(from, to);
+    if (k != 0 && !strip.empty() && (data[1] >> (k + 1)) & 1) quarters[k].insert(quarters[k].begin(), strip[0]);
   }
+  const size_t side_by_side_size = static_cast<size_t>(height - 1) * zorbo::kBufferPitch + 32;
+  std::vector<uint8_t> together(side_by_side_size, 0x5A);
+  std::vector<uint8_t> alone(side_by_side_size, 0x5A);
+  std::vector<zorbo::StripJob> jobs;
+  for (size_t k = 0; k < 4; ++k) jobs.push_back({quarters[k], {together, 8 * k, 8, height, zorbo::kBufferPitch}});
+  zorbo::DecodeStrips(jobs, transparent);
+  for (size_t k = 0; k < 4; ++k) {
+    if (jobs[k].result != zorbo::DecodeStrip(quarters[k], {alone, 8 * k, 8, height, zorbo::kBufferPitch}, transparent)) {
+      std::abort();
+    }
+  }
+  if (together != alone) std::abort();
 
   const int32_t rows = 1 + data[0] % 4;
   std::vector<uint8_t> screen(static_cast<size_t>(rows) * zorbo::kBufferPitch);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "common/byte_reader.h"
 
@@ -277,7 +279,7 @@ DecodeResult DecodeRaw(common::ByteReader& in, const PixelArea& area) {
 // check.
 //
 // Where a run starts depends on the control byte of the run before, so one strip alone waits on
-// that chain of loads; DecodeRunLengthPair fills the wait with the runs of a second strip.
+// that chain of loads; DecodeRunLengthGroup fills the wait with the runs of other strips.
 template <bool kTransparent>
 class RunLengthDecoder {
  public:
@@ -435,35 +437,32 @@ class RunLengthDecoder {
 };
 
 template <bool kTransparent>
-DecodeResult DecodeRunLength(std::span<const uint8_t> data, const PixelArea& area, uint8_t transparent_colour) {
-  RunLengthDecoder<kTransparent> decoder(data, area, transparent_colour);
+DecodeResult FinishAlone(RunLengthDecoder<kTransparent>& decoder) {
   while (!decoder.done()) decoder.Run();
   return decoder.result();
 }
 
-// Two strips at once, a run of each in turn, so that each one's chain of control bytes runs
-// while the other's waits; whichever is left over ends alone.
 template <bool kTransparent>
-void DecodeRunLengthPair(std::span<const uint8_t> first_data, const PixelArea& first_area,
-                         std::span<const uint8_t> second_data, const PixelArea& second_area,
-                         uint8_t transparent_colour, DecodeResult& first_result, DecodeResult& second_result) {
+DecodeResult DecodeRunLength(std::span<const uint8_t> data, const PixelArea& area, uint8_t transparent_colour) {
+  RunLengthDecoder<kTransparent> decoder(data, area, transparent_colour);
+  return FinishAlone(decoder);
+}
+
+// Several strips at once, a run of each in turn, so that each one's chain of control bytes runs
+// while the others' wait; when one ends, those left over end one by one.
+template <bool kTransparent, size_t... kIndex>
+void DecodeRunLengthGroup(StripJob* jobs, uint8_t transparent_colour, std::index_sequence<kIndex...>) {
   using Decoder = RunLengthDecoder<kTransparent>;
-  Decoder first(first_data, first_area, transparent_colour);
-  Decoder second(second_data, second_area, transparent_colour);
-  while (!first.done() && !second.done()) {
-    auto a = first.cursor();
-    auto b = second.cursor();
-    while (Decoder::FastRun(a) && Decoder::FastRun(b)) {
+  std::optional<Decoder> decoders[sizeof...(kIndex)];
+  (decoders[kIndex].emplace(jobs[kIndex].source.subspan(1), jobs[kIndex].area, transparent_colour), ...);
+  while (!(decoders[kIndex]->done() || ...)) {
+    typename Decoder::Cursor cursors[sizeof...(kIndex)] = {decoders[kIndex]->cursor()...};
+    while ((Decoder::FastRun(cursors[kIndex]) && ...)) {
     }
-    first.Resume(a);
-    second.Resume(b);
-    first.Step();
-    second.Step();
+    (decoders[kIndex]->Resume(cursors[kIndex]), ...);
+    (decoders[kIndex]->Step(), ...);
   }
-  while (!first.done()) first.Run();
-  while (!second.done()) second.Run();
-  first_result = first.result();
-  second_result = second.result();
+  ((jobs[kIndex].result = FinishAlone(*decoders[kIndex])), ...);
 }
 
 // The bit methods' codes all begin with a 1 bit, a 0 bit keeping the colour.
@@ -704,34 +703,51 @@ bool AreasApart(const PixelArea& a, const PixelArea& b) {
   return column >= static_cast<uintptr_t>(a.width) && column + static_cast<uintptr_t>(b.width) <= pitch;
 }
 
-// Whether two jobs can be decoded as a pair of run-length strips: both fit, are not empty and
-// share the codec, and neither area overlaps the other, whose pixels would otherwise land in
-// a different order than one job after the other.
-bool RunLengthPair(const StripJob& a, const StripJob& b) {
-  const auto decodable = [](const StripJob& job) {
-    return !job.source.empty() && ClassifyCodec(job.source[0]).method == StripMethod::RunLength &&
-           job.area.width > 0 && job.area.height > 0 && AreaFits(job.area);
-  };
-  return decodable(a) && decodable(b) && a.source[0] == b.source[0] && AreasApart(a.area, b.area);
+// Run-length strips go together in groups of up to four: enough runs under way to cover the wait
+// on each strip's next control byte.
+constexpr size_t kGroup = 4;
+
+// Whether the job can join a group of run-length strips: its area fits, is not empty and does
+// not overlap the group's areas, whose pixels would otherwise land in a different order than one
+// job after the other.
+bool JoinsGroup(const StripJob& job, std::span<const StripJob> group) {
+  if (job.source.empty() || ClassifyCodec(job.source[0]).method != StripMethod::RunLength || job.area.width <= 0 ||
+      job.area.height <= 0 || !AreaFits(job.area)) {
+    return false;
+  }
+  return std::all_of(group.begin(), group.end(), [&](const StripJob& member) {
+    return member.source[0] == job.source[0] && AreasApart(member.area, job.area);
+  });
+}
+
+template <bool kTransparent>
+void DecodeRunLengthGroup(std::span<StripJob> group, uint8_t transparent_colour) {
+  switch (group.size()) {
+    case 2:
+      return DecodeRunLengthGroup<kTransparent>(group.data(), transparent_colour, std::make_index_sequence<2>());
+    case 3:
+      return DecodeRunLengthGroup<kTransparent>(group.data(), transparent_colour, std::make_index_sequence<3>());
+    default:
+      return DecodeRunLengthGroup<kTransparent>(group.data(), transparent_colour, std::make_index_sequence<kGroup>());
+  }
 }
 
 }  // namespace
 
 void DecodeStrips(std::span<StripJob> jobs, uint8_t transparent_colour) {
-  for (size_t i = 0; i < jobs.size(); ++i) {
-    StripJob& job = jobs[i];
-    if (i + 1 < jobs.size() && RunLengthPair(job, jobs[i + 1])) {
-      StripJob& next = jobs[++i];
-      if (ClassifyCodec(job.source[0]).transparent) {
-        DecodeRunLengthPair<true>(job.source.subspan(1), job.area, next.source.subspan(1), next.area,
-                                  transparent_colour, job.result, next.result);
-      } else {
-        DecodeRunLengthPair<false>(job.source.subspan(1), job.area, next.source.subspan(1), next.area,
-                                   transparent_colour, job.result, next.result);
-      }
+  size_t i = 0;
+  while (i < jobs.size()) {
+    size_t size = 0;
+    while (size < kGroup && i + size < jobs.size() && JoinsGroup(jobs[i + size], jobs.subspan(i, size))) ++size;
+    const std::span<StripJob> group = jobs.subspan(i, std::max<size_t>(size, 1));
+    if (size < 2) {
+      group[0].result = DecodeStrip(group[0].source, group[0].area, transparent_colour);
+    } else if (ClassifyCodec(group[0].source[0]).transparent) {
+      DecodeRunLengthGroup<true>(group, transparent_colour);
     } else {
-      job.result = DecodeStrip(job.source, job.area, transparent_colour);
+      DecodeRunLengthGroup<false>(group, transparent_colour);
     }
+    i += group.size();
   }
 }
 

@@ -64,7 +64,8 @@ struct StripJob {
 };
 
 // Decodes every job's strip as DecodeStrip does, each job's result in the job. Neighbouring jobs
-// of the byte run-length codec are decoded two at a time, which is faster than one after another.
+// of the byte run-length codec are decoded several at a time, which is faster than one after
+// another.
 void DecodeStrips(std::span<StripJob> jobs, uint8_t transparent_colour);
 
 // Decodes a whole-screen BMAP picture (codec byte first) into an area of any width: method C,
