@@ -140,6 +140,12 @@ class PixelSink {
   size_t total() const { return width_ * height_; }
   uint8_t* chunk() { return chunk_; }
 
+  // Whether Write(count) would write whole rows of 8 pixels, which WriteRow can write one at a
+  // time instead.
+  bool WholeRows(size_t count) const { return width_ == 8 && x_ == 0 && count % 8 == 0; }
+  // Row `row` of those: the chunk's pixels 8 * row to 8 * row + 7.
+  void WriteRow(size_t row) const { PutPiece(base_ + row_ + row * pitch_, chunk_ + 8 * row, 8); }
+
   // Writes the chunk's first count pixels into the area, after those written before.
   void Write(size_t count) {
     if constexpr (kColumns) {
@@ -345,6 +351,12 @@ class RunLengthDecoder {
     return true;
   }
 
+  // The last chunk is left for WriteHeld, where it holds whole rows.
+  void HoldLastWrite() { hold_ = true; }
+  // The rows of a held last chunk: none if it was written.
+  size_t HeldRows() const { return held_ ? at_ / 8 : 0; }
+  void WriteHeldRow(size_t row) const { sink_.WriteRow(row); }
+
   // One run, fast where it can be.
   void Step() {
     if (done_) return;
@@ -421,7 +433,8 @@ class RunLengthDecoder {
   }
 
   void Finish() {
-    sink_.Write(at_);
+    held_ = hold_ && sink_.WholeRows(at_);
+    if (!held_) sink_.Write(at_);
     done_ = true;
   }
 
@@ -434,6 +447,8 @@ class RunLengthDecoder {
   size_t left_;  // pixels the area lacked when the pass began
   DecodeResult result_ = DecodeResult::Ok;
   bool done_ = false;
+  bool hold_ = false;
+  bool held_ = false;
 };
 
 template <bool kTransparent>
@@ -455,6 +470,7 @@ void DecodeRunLengthGroup(StripJob* jobs, uint8_t transparent_colour, std::index
   using Decoder = RunLengthDecoder<kTransparent>;
   std::optional<Decoder> decoders[sizeof...(kIndex)];
   (decoders[kIndex].emplace(jobs[kIndex].source.subspan(1), jobs[kIndex].area, transparent_colour), ...);
+  (decoders[kIndex]->HoldLastWrite(), ...);
   while (!(decoders[kIndex]->done() || ...)) {
     typename Decoder::Cursor cursors[sizeof...(kIndex)] = {decoders[kIndex]->cursor()...};
     while ((Decoder::FastRun(cursors[kIndex]) && ...)) {
@@ -463,6 +479,11 @@ void DecodeRunLengthGroup(StripJob* jobs, uint8_t transparent_colour, std::index
     (decoders[kIndex]->Step(), ...);
   }
   ((jobs[kIndex].result = FinishAlone(*decoders[kIndex])), ...);
+  // Row by row across the strips, which share the cache lines of each row when side by side.
+  const size_t rows = std::max({decoders[kIndex]->HeldRows()...});
+  for (size_t row = 0; row < rows; ++row) {
+    ((row < decoders[kIndex]->HeldRows() ? decoders[kIndex]->WriteHeldRow(row) : void()), ...);
+  }
 }
 
 // The bit methods' codes all begin with a 1 bit, a 0 bit keeping the colour.
