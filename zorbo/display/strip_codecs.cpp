@@ -140,11 +140,28 @@ class PixelSink {
   size_t total() const { return width_ * height_; }
   uint8_t* chunk() { return chunk_; }
 
-  // Whether Write(count) would write whole rows of 8 pixels, which WriteRow can write one at a
-  // time instead.
+  // Whether Write(count) would write whole rows of 8 pixels, which PutRow can write one at a
+  // time instead, starting from rows().
   bool WholeRows(size_t count) const { return width_ == 8 && x_ == 0 && count % 8 == 0; }
+  struct Rows {
+    uint8_t* to;
+    const uint8_t* from;
+    size_t pitch;
+    uint8_t transparent;
+  };
+  Rows rows() const { return {base_ + row_, chunk_, pitch_, transparent_}; }
   // Row `row` of those: the chunk's pixels 8 * row to 8 * row + 7.
-  void WriteRow(size_t row) const { PutPiece(base_ + row_ + row * pitch_, chunk_ + 8 * row, 8); }
+  static void PutRow(const Rows& rows, size_t row) {
+    uint8_t* const to = rows.to + row * rows.pitch;
+    uint64_t over;
+    std::memcpy(&over, rows.from + 8 * row, 8);
+    if constexpr (kTransparent) {
+      uint64_t under;
+      std::memcpy(&under, to, 8);
+      over = OverTransparent(under, over, rows.transparent);
+    }
+    std::memcpy(to, &over, 8);
+  }
 
   // Writes the chunk's first count pixels into the area, after those written before.
   void Write(size_t count) {
@@ -355,7 +372,7 @@ class RunLengthDecoder {
   void HoldLastWrite() { hold_ = true; }
   // The rows of a held last chunk: none if it was written.
   size_t HeldRows() const { return held_ ? at_ / 8 : 0; }
-  void WriteHeldRow(size_t row) const { sink_.WriteRow(row); }
+  typename Sink::Rows Held() const { return sink_.rows(); }
 
   // One run, fast where it can be.
   void Step() {
@@ -479,11 +496,13 @@ void DecodeRunLengthGroup(StripJob* jobs, uint8_t transparent_colour, std::index
     (decoders[kIndex]->Step(), ...);
   }
   ((jobs[kIndex].result = FinishAlone(*decoders[kIndex])), ...);
-  // Row by row across the strips, which share the cache lines of each row when side by side.
-  const size_t rows = std::max({decoders[kIndex]->HeldRows()...});
-  for (size_t row = 0; row < rows; ++row) {
-    ((row < decoders[kIndex]->HeldRows() ? decoders[kIndex]->WriteHeldRow(row) : void()), ...);
-  }
+  // Row by row across the strips, which share the cache lines of each row when side by side;
+  // from locals, since pixel stores may alias any member.
+  using Sink = typename Decoder::Sink;
+  const typename Sink::Rows held[] = {decoders[kIndex]->Held()...};
+  const size_t counts[] = {decoders[kIndex]->HeldRows()...};
+  const size_t rows = std::max({counts[kIndex]...});
+  for (size_t row = 0; row < rows; ++row) ((row < counts[kIndex] ? Sink::PutRow(held[kIndex], row) : void()), ...);
 }
 
 // The bit methods' codes all begin with a 1 bit, a 0 bit keeping the colour.
