@@ -408,6 +408,16 @@ std::optional<std::vector<PaletteEntry>> RegionPalette(Span data, size_t region_
   return ReadRoomData(*rmda, where).palette;
 }
 
+// Palette 0 of the room a resource lives in; a grey ramp when that room has no room data.
+std::vector<PaletteEntry> PaletteOfRoom(Span index, Span data, int32_t room) {
+  std::vector<PaletteEntry> palette = GreyRamp();
+  for (const auto& [region_offset, region_room] : RoomsByOffset(index)) {
+    if (region_room != room) continue;
+    if (auto own = RegionPalette(data, region_offset, region_room)) palette = std::move(*own);
+  }
+  return palette;
+}
+
 WizPicture DecodeWiz(int32_t number, Span awiz, const std::vector<PaletteEntry>& room_palette) {
   const std::string where = "image " + std::to_string(number);
   const Span payload = awiz.subspan(common::kBlockHeaderSize);
@@ -477,12 +487,7 @@ std::vector<WizPicture> ExtractWizImages(Span index_file, Span data_file) {
   for (const auto& [number, placed] : DirectoryOffsets(index, "DIRM")) {
     const std::string where = "image " + std::to_string(number);
     const Span awiz = BlockAt(data, placed.offset, "AWIZ", where);
-    std::vector<PaletteEntry> palette = GreyRamp();
-    for (const auto& [region_offset, room] : RoomsByOffset(index)) {
-      if (room != placed.room) continue;
-      if (auto own = RegionPalette(data, region_offset, room)) palette = std::move(*own);
-    }
-    images.push_back(DecodeWiz(number, awiz, palette));
+    images.push_back(DecodeWiz(number, awiz, PaletteOfRoom(index, data, placed.room)));
   }
   return images;
 }
@@ -579,12 +584,7 @@ std::vector<CostumeCels> ExtractCostumeCels(Span index_file, Span data_file) {
   for (const auto& [number, placed] : DirectoryOffsets(index, "DIRC")) {
     const std::string where = "costume " + std::to_string(number);
     const Span akos = BlockAt(data, placed.offset, "AKOS", where);
-    std::vector<PaletteEntry> palette = GreyRamp();
-    for (const auto& [region_offset, room] : RoomsByOffset(index)) {
-      if (room != placed.room) continue;
-      if (auto own = RegionPalette(data, region_offset, room)) palette = std::move(*own);
-    }
-    costumes.push_back(DecodeCostume(number, akos, palette));
+    costumes.push_back(DecodeCostume(number, akos, PaletteOfRoom(index, data, placed.room)));
   }
   return costumes;
 }
