@@ -23,17 +23,6 @@ constexpr int32_t kViewRows = 48;
 constexpr int32_t kDrawn = 1;
 constexpr int32_t kCaptured = 2;
 
-// Only the room view is made: the other screens' large buffers would slow every run down.
-void MakeRoomView(zorbo::ScreenState& state) {
-  zorbo::VirtualScreen& view = state.screens[zorbo::kMainScreen];
-  view.height = kViewRows;
-  view.has_back_buffer = true;
-  view.scrollable = true;
-  view.buffer_size = kViewRows * zorbo::kScreenWidth + zorbo::kScrollMargin;
-  view.front.assign(static_cast<size_t>(view.buffer_size), 3);
-  view.back.assign(static_cast<size_t>(view.buffer_size), 5);
-}
-
 fuzz::Maxima SmallMaxima() {
   fuzz::Maxima maxima{};
   maxima.fill(4);
@@ -53,7 +42,7 @@ fuzz::EngineFixture& Fixture() {
                                       .maxima = SmallMaxima(),
                                       .prepare = [](zorbo::Engine& engine) {
                                         engine.store.index.maxima = SmallMaxima();
-                                        MakeRoomView(engine.screens);
+                                        fuzz::MakeSmallRoomView(engine.screens, kViewRows, 3, 5);
                                         MakePalette(engine.palette);
                                       }});
   return fixture;

@@ -225,4 +225,14 @@ void EngineFixture::WriteGameFile(std::string_view extension, std::span<const ui
   machine_files_[file.parent_path()] = fs::last_write_time(file.parent_path(), error);
 }
 
+void MakeSmallRoomView(zorbo::ScreenState& state, int32_t rows, uint8_t front, uint8_t back) {
+  zorbo::VirtualScreen& view = state.screens[zorbo::kMainScreen];
+  view.height = rows;
+  view.has_back_buffer = true;
+  view.scrollable = true;
+  view.buffer_size = rows * zorbo::kScreenWidth + zorbo::kScrollMargin;
+  view.front.assign(static_cast<size_t>(view.buffer_size), front);
+  view.back.assign(static_cast<size_t>(view.buffer_size), back);
+}
+
 }  // namespace fuzz

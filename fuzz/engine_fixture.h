@@ -110,4 +110,8 @@ class EngineFixture {
   std::unique_ptr<SetUpStore> set_up_store_;
 };
 
+// Makes only the room view, rows high, with a back buffer, its buffers filled with the given
+// values: the other screens' large buffers would slow every input down.
+void MakeSmallRoomView(zorbo::ScreenState& state, int32_t rows, uint8_t front, uint8_t back);
+
 }  // namespace fuzz

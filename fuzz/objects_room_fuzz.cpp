@@ -27,15 +27,9 @@ namespace {
 constexpr uint16_t kObjects = 64;
 constexpr int32_t kViewRows = 64;
 
-// Only the room view is made: the other screens' large buffers would slow every run down.
+// The room view with one z-plane.
 void MakeRoomView(zorbo::ScreenState& state) {
-  zorbo::VirtualScreen& view = state.screens[zorbo::kMainScreen];
-  view.height = kViewRows;
-  view.has_back_buffer = true;
-  view.scrollable = true;
-  view.buffer_size = kViewRows * zorbo::kScreenWidth + zorbo::kScrollMargin;
-  view.front.assign(static_cast<size_t>(view.buffer_size), 0);
-  view.back.assign(static_cast<size_t>(view.buffer_size), 1);
+  fuzz::MakeSmallRoomView(state, kViewRows, 0, 1);
   zorbo::MakeZPlaneBuffer(state, 1, kViewRows);
 }
 
